@@ -1,0 +1,85 @@
+// Every device command as data, and the builders that turn a row and the window's texts into a request.
+// Builders are pure: no I/O, no widgets. A request comes back without its CRC (the last two bytes are 0);
+// DeviceLink::SendFrame completes it.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <optional>
+#include <span>
+
+namespace commands {
+
+// Where a written register content comes from.
+enum class Source {
+    None,        // a read
+    On,          // writes 00 01
+    Off,         // writes 00 00
+    ByteBox,     // the number typed in valueBox, 0 to 255
+    UnsignedBox, // the number typed in valueBox, 0 to 65535
+    TenthsBox,   // ten times the number typed in valueBox, -32768 to 32767, two's complement
+};
+
+struct CommandRow
+{
+    const char *button;     // objectName of the button
+    quint16 reg;            // the register, or the block base for channel commands
+    quint8 function;        // 3 or 6
+    Source source;          // Source::None for reads
+    const char *valueBox;   // box read by a write, nullptr otherwise
+    quint8 replyKind;       // decoder of the reply; 0 for writes
+    const char *channelBox; // RYCH, adjustCH or slch for channel commands, nullptr otherwise
+    quint16 readCount = 1;  // registers read (15 for the server-address block)
+};
+
+// Every single-register command of the window (fixed registers, channel blocks, the server-address read).
+std::span<const CommandRow> commandTable();
+const CommandRow *findCommand(QStringView button);
+
+struct Request
+{
+    QByteArray frame;     // complete but for the CRC; empty when refused
+    quint8 replyKind = 0; // to be set on the link before sending
+    int count = 0;        // bytes the monitor line shows
+    QString error;        // the message for the user when refused
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Builds the request of one row. unit is the device address; channel the channel box's list index
+// (-1 when none is chosen); typed the text of the row's value box.
+Request buildSingleRegister(const CommandRow &row, quint8 unit, int channel, const QString &typed,
+                            const QLocale &locale = QLocale());
+
+// The device address box: a whole number 0 to 247. Refused text gives std::nullopt.
+std::optional<quint8> parseUnitAddress(const QString &text);
+
+// A typed number in the locale's notation: blanks around it ignored, an optional sign and fraction.
+// std::nullopt when the text isn't a number (an empty box included). Rounding is the caller's.
+std::optional<double> parseTypedNumber(const QString &text, const QLocale &locale = QLocale());
+
+// The clock as the clock command reads it: tests set the time.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+};
+class SystemClock : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+// "2024年03月05日14时07分09秒"
+QString clockText(const QDateTime &when);
+// The 23-byte function-16 write of registers 60 to 66 in packed BCD; each field reads the clock afresh.
+Request buildClockWrite(const Clock &clock, quint8 unit);
+
+// The 51-byte server-address write: the 39-byte function-16 request of registers 70 to 84 with its own
+// CRC at offsets 37 and 38, then twelve zero bytes. Refuses more than 29 characters or any character
+// outside printable ASCII.
+Request buildServerAddressWrite(const QString &text, quint8 unit);
+
+} // namespace commands

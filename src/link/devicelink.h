@@ -1,0 +1,63 @@
+// The device link: completes and sends every request (SendFrame), waits for the reply with the window
+// live (WaitReply), accumulates received bytes until they end with a valid CRC, decodes the reply by the
+// pending ReplyKind into the window, keeps the traffic monitor, and opens and closes the port.
+//
+//   command --frame--> SendFrame: CRC, Output, "发送:" line, WaitReply (nested event loop, 100 ms)
+//   port  --bytes--->  receive handler: RevData += Input; CheckCrc; accept; decode by ReplyKind;
+//                      "接收: " line; ReplyArrived ends the wait
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class SerialPortInterface;
+class LinkView;
+class QEventLoop;
+
+class DeviceLink : public QObject
+{
+    Q_OBJECT
+public:
+    DeviceLink(SerialPortInterface *port, LinkView *view, QObject *parent = nullptr);
+    ~DeviceLink() override;
+
+    // Writes the CRC of frame[0..n-3] into its last two bytes (also with the port closed), then, when
+    // the port is open: empties RevData, clears ReplyArrived, transmits all n bytes, puts the send line
+    // of the first `count` bytes on the monitor and waits up to waitMs for a reply.
+    void SendFrame(QByteArray &frame, int count, int waitMs);
+    // Keeps the event loop running until a reply is accepted or ms milliseconds have passed.
+    void WaitReply(int ms);
+
+    // Opens the port named by portText ("COM3", or a device path such as /dev/ttyUSB0) and brings the
+    // port controls in line; a failure shows "打开串口出错" with the port text and the description.
+    void OpenPort(const QString &portText);
+    void ClosePort();
+    void SetButtonState();
+
+    bool isOpen() const;
+
+    // Decoder of the next accepted reply; every command sets it before it sends (0 for writes).
+    quint8 ReplyKind = 0;
+    bool AllowMonitor = false;
+    bool ReplyArrived = false;
+    QByteArray RevData;
+    float Nums = 0;
+
+    // Port number from a "COMn" text: the characters from the fourth on, read as a decimal number
+    // (no digits give 0), rounded half to even. Returns false when it doesn't fit 16 bits signed.
+    static bool portNumberFromText(const QString &portText, int *number);
+
+signals:
+    // A reply was accepted and dispatched (after the monitor line was written).
+    void replyAccepted(const QByteArray &reply);
+
+private:
+    void onCommEvent(int code);
+    void onPortLost(const QString &description);
+
+    SerialPortInterface *m_port;
+    LinkView *m_view;
+    QVector<QEventLoop *> m_waits; // innermost last
+};

@@ -1,0 +1,27 @@
+// What the link needs of the main window: the traffic monitor, the value controls, the port
+// controls and message boxes. The window implements it; tests use a recording fake.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class LinkView
+{
+public:
+    virtual ~LinkView() = default;
+
+    virtual QString monitorText() const = 0;
+    virtual void setMonitorText(const QString &text) = 0;
+    virtual void appendMonitorText(const QString &text) = 0;
+
+    // A decoded reply: the text of a box, or the fill of an indicator, named by objectName.
+    virtual void showText(const QString &control, const QString &text) = 0;
+    // colour is laid out 0x00BBGGRR (1 from the device gives 255, pure red).
+    virtual void showColour(const QString &control, quint32 colour) = 0;
+
+    // ComboPort and cmdOpenPort enabled exactly when closed, cmdClosePort exactly when open.
+    virtual void setPortControls(bool portOpen) = 0;
+
+    // A message box with only an OK button, no icon and the application's title.
+    virtual void showMessage(const QString &text) = 0;
+};

@@ -1,0 +1,39 @@
+// The serial line as the link sees it: select a port, open, close, queue bytes out, take bytes in.
+// The real adapter wraps QSerialPort; tests use a fake. Line settings are fixed at 9600 8N1, raw bytes.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class SerialPortInterface : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~SerialPortInterface() override = default;
+
+    // Receive-event code for "received data is waiting", the only code the link acts on.
+    static constexpr int EvReceive = 2;
+
+    // Selects port n for the next open (on Linux /dev/ttyS<n-1>, on Windows COMn).
+    // Returns false and a description when no port can carry that number (0 or below).
+    virtual bool setCommPort(int number, QString *error) = 0;
+    // Selects a device by path (a USB adapter, a pseudo-terminal) for the next open.
+    virtual void setDevicePath(const QString &path) = 0;
+    // Opens the selected port at 9600 baud, 8 data bits, no parity, 1 stop bit.
+    virtual bool open(QString *error) = 0;
+    virtual bool close(QString *error) = 0;
+    virtual bool isOpen() const = 0;
+    // Queues every byte for transmission, unchanged and in order, and returns without waiting.
+    virtual void write(const QByteArray &bytes) = 0;
+    // Every byte received and not yet read, in arrival order; removed from the receive buffer.
+    virtual QByteArray readAll() = 0;
+
+signals:
+    // Raised through the event queue; code EvReceive whenever at least one received byte waits.
+    void commEvent(int code);
+    // The open port went away (adapter unplugged, simulated device stopped). Raised once;
+    // the port is already closed when it arrives.
+    void lost(const QString &description);
+};
