@@ -54,6 +54,8 @@ Request buildSingleRegister(const CommandRow &row, quint8 unit, int channel, con
 
 // The device address box: a whole number 0 to 247. Refused text gives std::nullopt.
 std::optional<quint8> parseUnitAddress(const QString &text);
+// The message for a device address box text that parseUnitAddress refuses; empty when it is accepted.
+QString unitAddressError(const QString &text);
 
 // A typed number in the locale's notation: blanks around it ignored, an optional sign and fraction.
 // std::nullopt when the text isn't a number (an empty box included). Rounding is the caller's.
