@@ -15,3 +15,26 @@ ctest --test-dir "$ROOT/build-test" --output-on-failure -j "$JOBS"
 build "$ROOT/build-asan" -DBUILD_TESTING=ON -DQM27_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir "$ROOT/build-asan" --output-on-failure -j "$JOBS"
+
+if [ "$LONG" = 1 ]; then
+    # Each fuzzer runs for FUZZ_SECONDS (default 120) from the stored corpus; new inputs go to a scratch
+    # corpus and any crash is written to build-fuzz/artifacts/ (copy it into fuzz/corpus/<target>/ to
+    # keep it as a regression test), and the run fails.
+    ensure_packages clang libclang-rt-14-dev
+    build "$ROOT/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DQM27_FUZZ=ON -DBUILD_TESTING=OFF
+    mkdir -p "$ROOT/build-fuzz/artifacts"
+    for target in receive settings typedvalue; do
+        scratch="$ROOT/build-fuzz/corpus-$target"
+        mkdir -p "$scratch"
+        echo "fuzzing $target for ${FUZZ_SECONDS:-120} s"
+        log="$ROOT/build-fuzz/fuzz-$target.log"
+        if ! "$ROOT/build-fuzz/fuzz/fuzz_$target" -max_total_time="${FUZZ_SECONDS:-120}" -print_final_stats=1 \
+            -artifact_prefix="$ROOT/build-fuzz/artifacts/$target-" "$scratch" "$ROOT/fuzz/corpus/$target" \
+            >"$log" 2>&1; then
+            tail -40 "$log"
+            echo "fuzzer $target found a failure; its input is in build-fuzz/artifacts/"
+            exit 1
+        fi
+        grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" || true
+    done
+fi
