@@ -19,6 +19,7 @@ public:
     // TAB. Cells the bytes don't reach keep their text; lines and fields beyond the grid are ignored.
     void parse(const QByteArray &bytes);
     // 17 lines of fields 0 to 2, each followed by TAB, each line ending CR LF, then one more CR LF.
+    // A CR inside a cell is written as a blank, so that it can't split its line on the next read.
     QByteArray compose() const;
 
 private:
@@ -36,9 +37,11 @@ public:
     CfgGrid &grid() { return m_grid; }
 
     // read_txt's file part: a missing or unreadable file leaves the grid as it was and returns false.
+    // Only the first MiB is read (the grid holds 17 lines).
     bool read();
     // write_txt: stores text in the cell and rewrites the file whole and atomically. On failure the old
-    // file stays as it was and error says why.
+    // file stays as it was, the grid keeps the new text (the next rewrite carries it) and error, when
+    // given, holds a message for the user.
     bool write(int line, int field, const QString &text, QString *error);
 
 private:
