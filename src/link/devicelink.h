@@ -49,6 +49,9 @@ public:
     // (no digits give 0), rounded half to even. Returns false when it doesn't fit 16 bits signed.
     static bool portNumberFromText(const QString &portText, int *number);
 
+    // Accumulations longer than this are thrown away: garbage on the bus costs bounded time and memory.
+    static constexpr qsizetype MaxRevData = 32767;
+
 signals:
     // A reply was accepted and dispatched (after the monitor line was written).
     void replyAccepted(const QByteArray &reply);
@@ -60,4 +63,5 @@ private:
     SerialPortInterface *m_port;
     LinkView *m_view;
     QVector<QEventLoop *> m_waits; // innermost last
+    bool m_lostReported = false;   // one message per lost port, until the next successful open
 };

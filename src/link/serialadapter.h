@@ -1,9 +1,11 @@
-// The serial adapter over QSerialPort: the only code that touches the real port.
+// The serial adapter over QSerialPort: the only code that touches the real port. Port errors become
+// Chinese descriptions here and nowhere else.
 #pragma once
 
 #include "serialport.h"
 
-class QSerialPort;
+#include <QSerialPort>
+#include <QStringList>
 
 class SerialAdapter : public SerialPortInterface
 {
@@ -23,6 +25,16 @@ public:
     // Serial ports the system reports (device paths on Linux), for the port box's list.
     static QStringList systemPorts();
 
+    // The device a port number stands for: COMn on Windows, /dev/ttyS<n-1> elsewhere.
+    static QString portNameForNumber(int number);
+
+    // The user's description of a port error; QSerialPort's own text when there is no better one.
+    static QString errorText(QSerialPort::SerialPortError error, const QString &portText);
+
 private:
+    void onErrorOccurred(QSerialPort::SerialPortError error);
+
     QSerialPort *m_port;
+    bool m_losing = false; // a lost port is being closed; later errors of the same loss are ignored
+    quint64 m_openCount = 0;
 };
