@@ -27,12 +27,15 @@ public:
     // the port is open: empties RevData, clears ReplyArrived, transmits all n bytes, puts the send line
     // of the first `count` bytes on the monitor and waits up to waitMs for a reply.
     void SendFrame(QByteArray &frame, int count, int waitMs);
-    // Keeps the event loop running until a reply is accepted or ms milliseconds have passed.
+    // Runs a nested event loop until a reply is accepted or ms milliseconds have passed on a monotonic
+    // clock, without spinning; ms <= 0 returns at once and processes no events. Clicks handled inside
+    // may send and wait themselves; the link may even be closed or destroyed inside the wait.
     void WaitReply(int ms);
 
     // Opens the port named by portText ("COM3", or a device path such as /dev/ttyUSB0) and brings the
     // port controls in line; a failure shows "打开串口出错" with the port text and the description.
     void OpenPort(const QString &portText);
+    // Closes the port; a failure shows "关闭串口出错" after the controls match the port again.
     void ClosePort();
     void SetButtonState();
 
@@ -57,7 +60,10 @@ signals:
     void replyAccepted(const QByteArray &reply);
 
 private:
+    // The receive handler. Any block that ends with a valid check is accepted and logged; exception
+    // replies and blocks too short for their kind's decoder are not decoded.
     void onCommEvent(int code);
+    // The port vanished while open: controls first, then one "串口已断开：" message.
     void onPortLost(const QString &description);
 
     SerialPortInterface *m_port;

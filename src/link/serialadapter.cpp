@@ -73,11 +73,6 @@ bool SerialAdapter::open(QString *error)
     m_port->setStopBits(QSerialPort::OneStop);
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     m_port->clearError();
-    if (m_port->portName().isEmpty()) {
-        if (error)
-            *error = QStringLiteral("无效的串口号");
-        return false;
-    }
     if (!m_port->open(QIODevice::ReadWrite)) {
         if (error)
             *error = errorText(m_port->error(), m_port->errorString());
