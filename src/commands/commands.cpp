@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QTime>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -153,8 +154,15 @@ Parsed parseNumber(const QString &text, const QLocale &locale)
 
     bool ok = false;
     double value = ascii.toDouble(&ok);
-    if (!ok) // only an overflow of the double range gets here: the text is a number, just a huge one
-        value = negative ? -HUGE_VAL : HUGE_VAL;
+    if (!ok) {
+        // Without an exponent only the double's range fails: a huge whole part, or a fraction too
+        // small to tell from 0. Both are still numbers to the user.
+        const qsizetype dot = ascii.indexOf('.');
+        const QByteArray whole = dot < 0 ? ascii : ascii.left(dot);
+        const bool huge =
+            std::any_of(whole.begin(), whole.end(), [](char c) { return c >= '1' && c <= '9'; });
+        value = !huge ? 0.0 : negative ? -HUGE_VAL : HUGE_VAL;
+    }
     return {Parse::Number, value};
 }
 
@@ -186,8 +194,8 @@ QString rangeHint(Source source, const QLocale &locale)
     case Source::UnsignedBox:
         return QStringLiteral("请输入 %1 到 %2 之间的数。").arg(l.toString(0), l.toString(65535));
     case Source::TenthsBox:
-        return QStringLiteral("请输入 %1 到 %2 之间的数（精确到 0.1）。")
-            .arg(l.toString(-3276.8, 'f', 1), l.toString(3276.7, 'f', 1));
+        return QStringLiteral("请输入 %1 到 %2 之间的数（精确到 %3）。")
+            .arg(l.toString(-3276.8, 'f', 1), l.toString(3276.7, 'f', 1), l.toString(0.1, 'f', 1));
     default:
         return {};
     }

@@ -113,28 +113,33 @@ bool SettingsFile::read()
 
 bool SettingsFile::write(int line, int field, const QString &text, QString *error)
 {
-    const auto fail = [&](const QString &why) {
-        if (error)
-            *error = QStringLiteral("无法保存设置文件“%1”：\n%2\n原来的设置文件没有改动。").arg(m_path, why);
+    // The caller names the file; the description says what went wrong, with the platform's words.
+    const auto fail = [&](const QString &what, const QString &platform) {
+        if (error) {
+            *error = what;
+            if (!platform.isEmpty())
+                *error += QStringLiteral("（%1）").arg(platform);
+            *error += QStringLiteral("。\n设置文件保持原样，没有改动。");
+        }
         return false;
     };
     if (field < 0 || field >= CfgGrid::Fields || line < 0 || line >= CfgGrid::Lines)
-        return fail(QStringLiteral("设置项的位置（第 %1 行第 %2 项）超出范围。").arg(line).arg(field));
+        return fail(QStringLiteral("设置项的位置超出范围：第 %1 行第 %2 项").arg(line).arg(field), {});
     m_grid.setCell(field, line, text);
 
     // QSaveFile writes beside the old file and renames over it on commit, so a full disk or a crash
     // mid-write leaves the previous file whole.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+        return fail(QStringLiteral("无法在该位置创建或写入文件"), file.errorString());
     const QByteArray bytes = m_grid.compose();
     if (file.write(bytes) != bytes.size()) {
         const QString why = file.errorString();
         file.cancelWriting();
-        return fail(why);
+        return fail(QStringLiteral("写入文件时出错，磁盘可能已满"), why);
     }
     if (!file.commit())
-        return fail(file.errorString());
+        return fail(QStringLiteral("无法用新内容替换原来的文件"), file.errorString());
     if (error)
         error->clear();
     return true;

@@ -41,7 +41,7 @@ public:
     bool read();
     // write_txt: stores text in the cell and rewrites the file whole and atomically. On failure the old
     // file stays as it was, the grid keeps the new text (the next rewrite carries it) and error, when
-    // given, holds a message for the user.
+    // given, holds a Chinese description for the user (without the path, which the caller shows).
     bool write(int line, int field, const QString &text, QString *error);
 
 private:

@@ -319,6 +319,10 @@ void TstCommands::typedValues_data()
     // Beyond the range of a double: still a number to the user, so refused as out of range.
     QTest::newRow("400 digits") << "Command26"
                                 << "C" << QString(400, u'9') << QByteArray();
+    // Too small for a double: 0, like any fraction below a twentieth.
+    QTest::newRow("tiny fraction") << "Command26"
+                                   << "C"
+                                   << "-0." + QString(400, u'0') + "1" << hex("00 00");
 }
 
 void TstCommands::typedValues()
@@ -360,6 +364,10 @@ void TstCommands::refusalMessages_data()
                           << "3300"
                           << QStringLiteral(
                                  "“3300”超出范围。\n请输入 -3276.8 到 3276.7 之间的数（精确到 0.1）。");
+    QTest::newRow("German range")
+        << "Command66"
+        << "3300,5"
+        << QStringLiteral("“3300,5”超出范围。\n请输入 -3276,8 到 3276,7 之间的数（精确到 0,1）。");
     QTest::newRow("long text elided")
         << "Command64" << QString(100, u'x')
         << QStringLiteral("“%1…”不是有效的数值。\n请输入 0 到 65535 之间的数。").arg(QString(40, u'x'));
@@ -371,7 +379,9 @@ void TstCommands::refusalMessages()
     QFETCH(QString, typed);
     QFETCH(QString, message);
 
-    const Request req = build(button, 0, typed);
+    // Only a German row uses a comma; the others read the same in both locales.
+    const QLocale locale(typed.contains(u',') ? QStringLiteral("de_DE") : QStringLiteral("C"));
+    const Request req = build(button, 0, typed, locale);
     QCOMPARE(req.error, message);
     QVERIFY(req.frame.isEmpty());
 }

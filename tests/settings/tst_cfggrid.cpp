@@ -270,8 +270,7 @@ void TstCfgGrid::writeFailureKeepsOldFile()
     SettingsFile file(path);
     QString error;
     QVERIFY(!file.write(0, 0, QStringLiteral("COM2"), &error));
-    QVERIFY(error.contains(QStringLiteral("无法保存设置文件")));
-    QVERIFY(error.contains(path));
+    QVERIFY2(error.contains(QStringLiteral("设置文件保持原样")), qPrintable(error));
     QCOMPARE(file.grid().cell(0, 0), QStringLiteral("COM2")); // the next rewrite still carries it
 
     if (readOnlyDirectory) {
