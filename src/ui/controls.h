@@ -1,0 +1,87 @@
+// The main window's own kinds of control: the indicator circle, a combo box whose index comes from its
+// list alone, and a tab control whose six tabs share its width in one row.
+#pragma once
+
+#include <QColor>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWidget>
+
+// A filled circle whose colour shows an on/off register: red for 1, black for 0, dark grey until read.
+class Indicator : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr QColor StartColour = QColor(64, 64, 64);
+
+    explicit Indicator(QWidget *parent = nullptr);
+
+    QColor colour() const { return m_colour; }
+    void setColour(const QColor &colour);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_colour = StartColour;
+};
+
+// A frame drawn the way the device tool's users know it: the border runs through the middle of the
+// caption, so controls placed close under the caption sit inside the border, not across it.
+class Frame : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit Frame(const QString &title, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// An editable combo box whose current index changes only when an entry is chosen from the list (or
+// stepped to with the arrow keys): text typed by hand keeps the index at -1 even when it spells an
+// entry, since a channel typed as "t1" is not a channel the user picked. The typed text stays as typed.
+class EditableCombo : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit EditableCombo(QWidget *parent = nullptr);
+
+private:
+    void onTextEdited(const QString &text);
+};
+
+// Tabs of equal width side by side across the whole tab control, all of one height.
+class EqualTabBar : public QTabBar
+{
+    Q_OBJECT
+public:
+    EqualTabBar(int rowWidth, int tabHeight, QWidget *parent = nullptr);
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    QSize minimumTabSizeHint(int index) const override;
+    // The style's tab padding would clip a five-character caption in a sixth of the row; the caption is
+    // centred over the whole tab instead.
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void drawTab(class QStylePainter &painter, int index) const;
+
+    int m_rowWidth;
+    int m_tabHeight;
+};
+
+class TabControl : public QTabWidget
+{
+    Q_OBJECT
+public:
+    // The tab control is laid out once, at its final size; geometry is in pixels.
+    TabControl(const QRect &geometry, int tabHeight, QWidget *parent = nullptr);
+
+    // Where a page's top-left corner sits inside the tab control. The window's measures for a page's
+    // controls count from the tab control's corner, tab strip included; subtract this to place them.
+    QPoint pageOrigin() const;
+};
