@@ -5,10 +5,16 @@
 
 #include <QLabel>
 
-const QString HelpWindow::FirstText = QStringLiteral(
-    "设备地址的使用：0为广播地址，接在总线上的所有设备都将响应指令，当总线上接有多个设备的时候请小心使用。");
-const QString HelpWindow::SecondText =
-    QStringLiteral("当要对单个设备进行操作时，请将设备地址改成指定设备的地址号就可");
+QString HelpWindow::firstText()
+{
+    return QStringLiteral("设备地址的使用：0为广播地址，接在总线上的所有设备都将响应指令，当总线上接有多个设"
+                          "备的时候请小心使用。");
+}
+
+QString HelpWindow::secondText()
+{
+    return QStringLiteral("当要对单个设备进行操作时，请将设备地址改成指定设备的地址号就可");
+}
 
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_label(new QLabel(this))
 {
@@ -26,6 +32,6 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_label(n
     m_label->setText(QStringLiteral("Label1"));
 
     // Plain text drawn by QLabel turns CR into a blank and LF into the break, so CR LF is one break.
-    m_label->setText(FirstText);
-    m_label->setText(m_label->text() + QStringLiteral("\r\n") + SecondText);
+    m_label->setText(firstText());
+    m_label->setText(m_label->text() + QStringLiteral("\r\n") + secondText());
 }

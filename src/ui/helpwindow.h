@@ -10,8 +10,8 @@ class HelpWindow : public QWidget
     Q_OBJECT
 public:
     // The two sentences of the note, shown one line break apart.
-    static const QString FirstText;
-    static const QString SecondText;
+    static QString firstText();
+    static QString secondText();
 
     // A top-level window of its own (no parent), deleted when the user closes it.
     explicit HelpWindow(QWidget *parent = nullptr);

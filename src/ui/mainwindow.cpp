@@ -451,8 +451,13 @@ void MainWindow::read_txt()
 
 bool MainWindow::hasFocusWithin(const QWidget *widget) const
 {
-    const QWidget *focus = QApplication::focusWidget();
-    return focus && (focus == widget || widget->isAncestorOf(focus));
+    // Parents are followed across windows: a combo box's drop-down list is a popup window of its own
+    // whose parent is the combo box, and choosing from it doesn't leave the box.
+    for (const QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (w == widget)
+            return true;
+    }
+    return false;
 }
 
 void MainWindow::storeSetting(int line, const QString &text)
@@ -477,7 +482,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut &&
         static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
-        // The port box and its line edit pass the focus between them; only leaving both counts.
+        // The port box passes the focus to its line edit and its drop-down list; only leaving all counts.
         if ((watched == m_comboPort || watched == m_comboPort->lineEdit()) && !hasFocusWithin(m_comboPort))
             storeSetting(0, m_comboPort->currentText());
         else if (watched == m_serverAddress)
