@@ -8,12 +8,15 @@
 #include "ui/mainwindow.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 class FixedClock : public commands::Clock
@@ -95,7 +98,17 @@ struct Harness
             combo->lineEdit()->selectAll();
         else if (auto *edit = qobject_cast<QLineEdit *>(box))
             edit->selectAll();
-        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Delete);
+        const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (latin1) {
+            QTest::keyClicks(box, text);
+        } else {
+            // Chinese text arrives as an input method's commit, not as key strokes.
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            auto *combo = qobject_cast<QComboBox *>(box);
+            QApplication::sendEvent(combo ? static_cast<QWidget *>(combo->lineEdit()) : box, &commit);
+        }
     }
 };
 
