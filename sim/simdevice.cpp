@@ -271,6 +271,6 @@ QByteArray SimDevice::serverAddressText() const
     QByteArray block;
     for (int k = 0; k < ServerAddressRegisters; ++k)
         appendWord(block, m_regs[RegServerAddress + k]);
-    const int n = std::min<int>(byteAt(block, block.size() - 1), block.size() - 1);
+    const qsizetype n = std::min<qsizetype>(byteAt(block, block.size() - 1), block.size() - 1);
     return block.left(n);
 }
