@@ -9,6 +9,23 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 
+QFont ui::windowFont(const QString &family, double points, bool bold)
+{
+    static const bool substituted = [] {
+        if (QFont::substitutes(SongTi).isEmpty())
+            QFont::insertSubstitutions(SongTi,
+                                       {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("SimSun")});
+        if (QFont::substitutes(KaiTi).isEmpty())
+            QFont::insertSubstitutions(KaiTi, {QStringLiteral("AR PL UKai CN"), QStringLiteral("KaiTi")});
+        return true;
+    }();
+    Q_UNUSED(substituted);
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
 Indicator::Indicator(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);

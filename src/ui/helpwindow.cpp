@@ -1,6 +1,7 @@
 // The help window "suomen": one word-wrapped label at a fixed place; resizing moves nothing.
 #include "helpwindow.h"
 
+#include "controls.h"
 #include "controltable.h"
 
 #include <QLabel>
@@ -22,6 +23,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_label(n
     setWindowTitle(QStringLiteral("Form1"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(ui::twipsToPixels(9345), ui::twipsToPixels(5475));
+    setFont(ui::windowFont(ui::SongTi, 10.5));
 
     // No layout: the label keeps its place and size whatever the window's size.
     m_label->setObjectName(QStringLiteral("Label1"));

@@ -40,26 +40,6 @@ constexpr int ClientHeightTwips = 10875;
 constexpr double DefaultPoints = 10.5;
 constexpr double LabelPoints = 9;
 
-const QString SongTi = QStringLiteral("宋体");
-const QString KaiTi = QStringLiteral("楷体_GB2312");
-
-void installFontSubstitutions()
-{
-    // The window asks for its fonts by their Windows names; on Linux these are the nearest installed.
-    if (QFont::substitutes(SongTi).isEmpty())
-        QFont::insertSubstitutions(SongTi, {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("SimSun")});
-    if (QFont::substitutes(KaiTi).isEmpty())
-        QFont::insertSubstitutions(KaiTi, {QStringLiteral("AR PL UKai CN"), QStringLiteral("KaiTi")});
-}
-
-QFont windowFont(const QString &family, double points, bool bold = false)
-{
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 const QStringList &channelNames()
 {
     static const QStringList names = {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"),
@@ -134,18 +114,17 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
                   Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       m_clock(clock), m_settings(settingsPath)
 {
-    installFontSubstitutions();
     setObjectName(QStringLiteral("main"));
     setWindowTitle(Caption);
     setWindowIcon(makeIcon());
-    setFont(windowFont(SongTi, 14.25));
+    setFont(ui::windowFont(ui::SongTi, 14.25));
 
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(ui::twipsToPixels(ClientWidthTwips), ui::twipsToPixels(ClientHeightTwips));
     setCentralWidget(client);
 
-    menuBar()->setFont(windowFont(SongTi, 9));
+    menuBar()->setFont(ui::windowFont(ui::SongTi, 9));
     QAction *help = menuBar()->addAction(QStringLiteral("说明"));
     help->setObjectName(QStringLiteral("SM"));
     connect(help, &QAction::triggered, this, &MainWindow::showHelp);
@@ -301,7 +280,8 @@ QWidget *MainWindow::createControl(const ui::ControlSpec &spec, QWidget *parent,
         const double points = spec.points > 0                ? spec.points
                               : spec.kind == ui::Kind::Label ? LabelPoints
                                                              : DefaultPoints;
-        widget->setFont(windowFont((spec.flags & ui::Kai) ? KaiTi : SongTi, points, spec.flags & ui::Bold));
+        widget->setFont(
+            ui::windowFont((spec.flags & ui::Kai) ? ui::KaiTi : ui::SongTi, points, spec.flags & ui::Bold));
     }
     if (spec.kind == ui::Kind::Monitor) {
         // Tab stops as a Windows edit box sets them, every eight average characters, so the hex
@@ -548,5 +528,6 @@ void MainWindow::showMessage(const QString &text)
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QMessageBox box(QMessageBox::NoIcon, AppTitle, shown, QMessageBox::Ok, isVisible() ? this : nullptr);
     box.setTextFormat(Qt::PlainText);
+    box.setFont(ui::windowFont(ui::SongTi, 10.5));
     box.exec();
 }
