@@ -413,12 +413,13 @@ void MainWindow::setPortList(const QStringList &systemPorts)
     }
     m_comboPort->clear();
     m_comboPort->addItems(names);
-    m_comboPort->setCurrentIndex(-1);
-    m_comboPort->setEditText(text);
+    setPortText(text);
 }
 
 void MainWindow::setPortText(const QString &text)
 {
+    // The list follows the name when it holds it, so the arrow keys step on from there.
+    m_comboPort->setCurrentIndex(m_comboPort->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
     m_comboPort->setEditText(text);
 }
 
@@ -426,7 +427,7 @@ void MainWindow::read_txt()
 {
     if (!m_settings.read())
         return;
-    m_comboPort->setEditText(m_settings.grid().cell(0, 0));
+    setPortText(m_settings.grid().cell(0, 0));
 }
 
 bool MainWindow::hasFocusWithin(const QWidget *widget) const

@@ -486,7 +486,9 @@ void TestMainWindow::portNameReadAtStart()
     if (present)
         QVERIFY(writeFile(path, file));
     Harness h(path);
-    QCOMPARE(h.combo("ComboPort")->currentText(), portText);
+    QComboBox *portBox = h.combo("ComboPort");
+    QCOMPARE(portBox->currentText(), portText);
+    QCOMPARE(portBox->currentIndex(), portBox->findText(portText, Qt::MatchExactly | Qt::MatchCaseSensitive));
     // Reading alone never writes.
     QCOMPARE(QFile::exists(path), present);
     if (present)
@@ -523,6 +525,12 @@ void TestMainWindow::focusLossRewritesTheFile()
     QVERIFY(QTest::qWaitForWindowExposed(portBox->view()->window()));
     portBox->hidePopup();
     QCOMPARE(readFile(path), QByteArray("junk"));
+
+    // Closing the window while a name is being typed takes the focus too: the name is kept.
+    Harness::typeInto(portBox, QStringLiteral("COM6"));
+    h.window->close();
+    QTRY_COMPARE(readFile(path),
+                 configureText(QStringLiteral("COM6"), QStringLiteral("\"host.example\",6023")));
     QVERIFY(h.messages.isEmpty());
 }
 
