@@ -81,7 +81,7 @@ QString widestClockText(const QFontMetrics &metrics)
 }
 
 // 宋体 has half-width digits; a fallback with wider ones would scroll the clock text out of view at the
-// documented size, so the font steps down just as far as it must.
+// box's 15.75 pt, so the font steps down just as far as it must.
 void fitClockText(QLineEdit *box)
 {
     QFont font = box->font();
