@@ -165,9 +165,9 @@ template <class T> T *MainWindow::control(const char *name) const
 void MainWindow::buildControls()
 {
     QWidget *client = centralWidget();
-    for (const ui::ControlSpec &spec : ui::windowControls()) {
-        QWidget *parent = spec.frame ? m_controls.value(QString::fromUtf8(spec.frame)) : client;
-        createControl(spec, parent, ui::twipsToPixels(spec.twips));
+    for (const ui::ControlSpec &ctl : ui::windowControls()) {
+        QWidget *parent = ctl.frame ? m_controls.value(QString::fromUtf8(ctl.frame)) : client;
+        createControl(ctl, parent, ui::twipsToPixels(ctl.twips));
     }
     Q_ASSERT(m_tabs);
 
@@ -179,12 +179,12 @@ void MainWindow::buildControls()
     const QPoint origin = m_tabs->pageOrigin();
     for (int i = 0; i < m_tabs->count(); ++i) {
         QWidget *page = m_tabs->widget(i);
-        for (const ui::ControlSpec &spec : ui::tabPages()[i].controls) {
-            const QRect pixels = ui::twipsToPixels(spec.twips);
-            if (spec.frame)
-                createControl(spec, m_controls.value(QString::fromUtf8(spec.frame)), pixels);
+        for (const ui::ControlSpec &ctl : ui::tabPages()[i].controls) {
+            const QRect pixels = ui::twipsToPixels(ctl.twips);
+            if (ctl.frame)
+                createControl(ctl, m_controls.value(QString::fromUtf8(ctl.frame)), pixels);
             else
-                createControl(spec, page, pixels.translated(-origin));
+                createControl(ctl, page, pixels.translated(-origin));
         }
     }
     m_tabs->setCurrentIndex(0);
@@ -209,17 +209,17 @@ void MainWindow::buildControls()
     m_serverAddress->installEventFilter(this);
 }
 
-QWidget *MainWindow::createControl(const ui::ControlSpec &spec, QWidget *parent, const QRect &pixels)
+QWidget *MainWindow::createControl(const ui::ControlSpec &ctl, QWidget *parent, const QRect &pixels)
 {
-    const QString text = QString::fromUtf8(spec.text);
+    const QString text = QString::fromUtf8(ctl.text);
     const Qt::Alignment align =
-        (spec.flags & ui::Centred) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
+        (ctl.flags & ui::Centred) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
     QWidget *widget = nullptr;
-    switch (spec.kind) {
+    switch (ctl.kind) {
     case ui::Kind::Label: {
         auto *label = new QLabel(text, parent);
         label->setAlignment(align);
-        if (spec.flags & ui::Banner) {
+        if (ctl.flags & ui::Banner) {
             label->setAutoFillBackground(true);
             QPalette palette = label->palette();
             palette.setColor(QPalette::Window, QColor(180, 180, 180));
@@ -273,23 +273,23 @@ QWidget *MainWindow::createControl(const ui::ControlSpec &spec, QWidget *parent,
         break;
     }
 
-    widget->setObjectName(QString::fromUtf8(spec.name));
-    if (spec.kind != ui::Kind::TabControl)
+    widget->setObjectName(QString::fromUtf8(ctl.name));
+    if (ctl.kind != ui::Kind::TabControl)
         widget->setGeometry(pixels);
-    if (spec.kind != ui::Kind::Indicator) {
-        const double points = spec.points > 0                ? spec.points
-                              : spec.kind == ui::Kind::Label ? LabelPoints
-                                                             : DefaultPoints;
+    if (ctl.kind != ui::Kind::Indicator) {
+        const double points = ctl.points > 0                ? ctl.points
+                              : ctl.kind == ui::Kind::Label ? LabelPoints
+                                                            : DefaultPoints;
         widget->setFont(
-            ui::windowFont((spec.flags & ui::Kai) ? ui::KaiTi : ui::SongTi, points, spec.flags & ui::Bold));
+            ui::windowFont((ctl.flags & ui::Kai) ? ui::KaiTi : ui::SongTi, points, ctl.flags & ui::Bold));
     }
-    if (spec.kind == ui::Kind::Monitor) {
+    if (ctl.kind == ui::Kind::Monitor) {
         // Tab stops as a Windows edit box sets them, every eight average characters, so the hex
         // columns of the monitor stay narrow.
         m_monitor = static_cast<QPlainTextEdit *>(widget);
         m_monitor->setTabStopDistance(8 * m_monitor->fontMetrics().averageCharWidth());
     }
-    if (spec.flags & ui::Hidden)
+    if (ctl.flags & ui::Hidden)
         widget->hide();
     m_controls.insert(widget->objectName(), widget);
     return widget;

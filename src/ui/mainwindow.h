@@ -79,7 +79,7 @@ protected:
 
 private:
     void buildControls();
-    QWidget *createControl(const ui::ControlSpec &spec, QWidget *parent, const QRect &pixels);
+    QWidget *createControl(const ui::ControlSpec &ctl, QWidget *parent, const QRect &pixels);
     void wireCommands();
 
     std::optional<quint8> unitAddress();

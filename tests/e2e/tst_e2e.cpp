@@ -6,6 +6,7 @@
 #include "link/devicelink.h"
 #include "link/pty.h"
 #include "link/serialadapter.h"
+#include "support/frames.h"
 #include "support/simprocess.h"
 #include "ui/controls.h"
 #include "ui/mainwindow.h"
@@ -34,10 +35,7 @@ public:
 // "00 03 00 01 00 01" -> the same bytes with their CRC appended, as the device log writes them.
 QString withCrc(const QString &hex)
 {
-    QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    const quint16 crc = crc16(bytes.constData(), bytes.size());
-    bytes.append(char(crc & 0xFF)).append(char(crc >> 8));
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+    return QString::fromLatin1(withCrc(QByteArray::fromHex(hex.toLatin1())).toHex(' ').toUpper());
 }
 
 // The 51-byte server-address write without its trailing CRC: the request proper, its own CRC and ten
@@ -48,10 +46,7 @@ QString serverAddressBlock(const QByteArray &text)
     b += text;
     b += QByteArray(29 - text.size(), '\0');
     b += char(text.size());
-    const quint16 crc = crc16(b.constData(), b.size());
-    b.append(char(crc & 0xFF)).append(char(crc >> 8));
-    b += QByteArray(10, '\0');
-    return QString::fromLatin1(b.toHex(' ').toUpper());
+    return QString::fromLatin1((withCrc(b) + QByteArray(10, '\0')).toHex(' ').toUpper());
 }
 
 qint64 residentKiB()

@@ -4,6 +4,7 @@
 #include "link/crc.h"
 #include "link/devicelink.h"
 #include "link/replydecoder.h"
+#include "support/frames.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -14,12 +15,6 @@ namespace {
 const QByteArray kReadAddress = QByteArray::fromHex("0003000100010000");
 const QByteArray kAddressReply = QByteArray::fromHex("00030200054587");
 const QString kReadAddressLine = QStringLiteral("发送:\t00\t03\t00\t01\t00\t01\tD4\t1B\t\r\n");
-
-QByteArray withCrc(const QByteArray &body)
-{
-    const quint16 crc = crc16(body.constData(), body.size());
-    return body + QByteArray(1, char(crc & 0xFF)) + QByteArray(1, char(crc >> 8));
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Decoding an accepted reply by reply kind, and the traffic-monitor lines.
 #include "link/crc.h"
 #include "link/replydecoder.h"
+#include "support/frames.h"
 
 #include <QTest>
 
@@ -10,14 +11,6 @@ Q_DECLARE_METATYPE(Decoded::Shape)
 namespace {
 
 // A block as the device sends it: the bytes, then their check, low byte first.
-QByteArray withCrc(const QByteArray &body)
-{
-    const quint16 crc = crc16(body.constData(), body.size());
-    QByteArray block = body;
-    block.append(char(crc & 0xFF));
-    block.append(char(crc >> 8));
-    return block;
-}
 
 QByteArray registerReply(int hi, int lo)
 {

@@ -189,29 +189,29 @@ void TestMainWindow::controlsMatchTheirTables()
     QTabWidget *tabs = h.tabs();
     QSet<QString> seen;
 
-    const auto check = [&](const ui::ControlSpec &spec, QWidget *relativeTo) {
-        const QString name = QString::fromUtf8(spec.name);
+    const auto check = [&](const ui::ControlSpec &ctl, QWidget *relativeTo) {
+        const QString name = QString::fromUtf8(ctl.name);
         QVERIFY2(!seen.contains(name), qPrintable(name + " twice"));
         seen.insert(name);
         const QList<QWidget *> found = h.window->findChildren<QWidget *>(name);
         QVERIFY2(found.size() == 1, qPrintable(name));
         QWidget *w = found.first();
-        QVERIFY2(kindMatches(w, spec.kind), qPrintable(name));
-        QWidget *anchor = spec.frame ? h.find(QString::fromUtf8(spec.frame)) : relativeTo;
+        QVERIFY2(kindMatches(w, ctl.kind), qPrintable(name));
+        QWidget *anchor = ctl.frame ? h.find(QString::fromUtf8(ctl.frame)) : relativeTo;
         QVERIFY2(anchor && anchor->isAncestorOf(w), qPrintable(name));
         const QRect actual(w->mapTo(anchor, QPoint(0, 0)), w->size());
-        QCOMPARE(actual, ui::twipsToPixels(spec.twips));
+        QCOMPARE(actual, ui::twipsToPixels(ctl.twips));
     };
-    for (const ui::ControlSpec &spec : ui::windowControls())
-        check(spec, client);
+    for (const ui::ControlSpec &ctl : ui::windowControls())
+        check(ctl, client);
     QCOMPARE(tabs->count(), int(ui::tabPages().size()));
     for (int i = 0; i < tabs->count(); ++i) {
         QCOMPARE(tabs->tabText(i), QString::fromUtf8(ui::tabPages()[i].caption));
         QVERIFY(tabs->isTabEnabled(i));
         // A page is laid out when it is first shown.
         tabs->setCurrentIndex(i);
-        for (const ui::ControlSpec &spec : ui::tabPages()[i].controls) {
-            check(spec, tabs);
+        for (const ui::ControlSpec &ctl : ui::tabPages()[i].controls) {
+            check(ctl, tabs);
             if (QTest::currentTestFailed())
                 return;
         }
@@ -250,11 +250,11 @@ void TestMainWindow::controlsStayInsideTheirPagesWithoutOverlap()
     Harness h;
     QVERIFY(h.show());
     QSet<QString> names;
-    for (const ui::ControlSpec &spec : ui::windowControls())
-        names.insert(QString::fromUtf8(spec.name));
+    for (const ui::ControlSpec &ctl : ui::windowControls())
+        names.insert(QString::fromUtf8(ctl.name));
     for (const ui::PageSpec &page : ui::tabPages())
-        for (const ui::ControlSpec &spec : page.controls)
-            names.insert(QString::fromUtf8(spec.name));
+        for (const ui::ControlSpec &ctl : page.controls)
+            names.insert(QString::fromUtf8(ctl.name));
 
     QList<QWidget *> containers = {h.window->centralWidget()};
     for (int i = 0; i < h.tabs()->count(); ++i) {
