@@ -285,9 +285,11 @@ QWidget *MainWindow::createControl(const ui::ControlSpec &ctl, QWidget *parent, 
     }
     if (ctl.kind == ui::Kind::Monitor) {
         // Tab stops as a Windows edit box sets them, every eight average characters, so the hex
-        // columns of the monitor stay narrow.
+        // columns of the monitor stay narrow and a request fits on one line above its reply. The
+        // average is a Latin character's: a CJK face's own average counts its wide glyphs and would
+        // double the columns.
         m_monitor = static_cast<QPlainTextEdit *>(widget);
-        m_monitor->setTabStopDistance(8 * m_monitor->fontMetrics().averageCharWidth());
+        m_monitor->setTabStopDistance(8 * m_monitor->fontMetrics().horizontalAdvance(QLatin1Char('x')));
     }
     if (ctl.flags & ui::Hidden)
         widget->hide();
@@ -530,5 +532,7 @@ void MainWindow::showMessage(const QString &text)
     QMessageBox box(QMessageBox::NoIcon, AppTitle, shown, QMessageBox::Ok, isVisible() ? this : nullptr);
     box.setTextFormat(Qt::PlainText);
     box.setFont(ui::windowFont(ui::SongTi, 10.5));
+    // The program ships no Qt translations, so the standard button would say "OK".
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     box.exec();
 }
