@@ -3,6 +3,11 @@
 # configuration tool with that port named. Extra arguments go to qm27-sim (say --log or --pace).
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    echo "No display found: run this from a desktop session (or under Xvfb with DISPLAY set)." >&2
+    exit 1
+fi
+
 ensure_packages "${BUILD_PACKAGES[@]}"
 build "$ROOT/build" -DBUILD_TESTING=OFF
 
