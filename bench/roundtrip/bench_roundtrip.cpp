@@ -73,6 +73,38 @@ struct Session
         return window->link()->isOpen();
     }
 
+    // The same read by a bare client on the serial adapter, with no window and no link: what the
+    // device and the pseudo-terminal cost by themselves, so the window's own share shows.
+    // Closes the window's port first: one client on the line at a time.
+    std::vector<double> bareRoundTripsAfterWindow()
+    {
+        window->link()->ClosePort();
+        return bareRoundTrips();
+    }
+
+    std::vector<double> bareRoundTrips()
+    {
+        SerialAdapter port;
+        port.setDevicePath(sim.linkPath());
+        if (!port.open(nullptr))
+            return {};
+        const QByteArray request = QByteArray::fromHex("000300010001D41B");
+        std::vector<double> ms;
+        for (int i = 0; i < Rounds; ++i) {
+            QByteArray reply;
+            QElapsedTimer t;
+            t.start();
+            port.write(request);
+            while (reply.size() < 7 && t.elapsed() < 1000) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                reply += port.readAll();
+            }
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+            QTest::qWait(10);
+        }
+        return ms;
+    }
+
     // Milliseconds from the click of "读取通信地址" to the address in its box.
     std::vector<double> roundTrips()
     {
@@ -146,6 +178,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::vector<double> pacedMs = paced.roundTrips();
+    const std::vector<double> pacedBareMs = paced.bareRoundTripsAfterWindow();
     paced.window.reset();
 
     Session fast;
@@ -154,6 +187,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::vector<double> fastMs = fast.roundTrips();
+    const std::vector<double> fastBareMs = fast.bareRoundTripsAfterWindow();
     fast.window.reset();
 
     Session silent;
@@ -171,14 +205,21 @@ int main(int argc, char **argv)
     silent.window.reset();
 
     const double pacedMedian = percentile(pacedMs, 0.5);
+    const double pacedBare = percentile(pacedBareMs, 0.5);
     std::printf(
         "round trip, device paced at 9600 baud: median %.2f ms; line time of request and reply %.2f ms "
-        "(ratio %.2f); reply line time + device gap %.2f ms (ratio %.2f)\n",
-        pacedMedian, LineTimeMs, pacedMedian / LineTimeMs, ReplyLineTimeMs + DeviceGapMs,
-        pacedMedian / (ReplyLineTimeMs + DeviceGapMs));
+        "(ratio %.2f); a bare client on the same device %.2f ms, so the window adds %.2f ms "
+        "(ratio to bare %.2f)\n",
+        pacedMedian, LineTimeMs, pacedMedian / LineTimeMs, pacedBare, pacedMedian - pacedBare,
+        pacedMedian / pacedBare);
     std::printf(
-        "round trip, unpaced device: median %.2f ms, p99 %.2f ms (of which the device's gap %.0f ms)\n",
-        percentile(fastMs, 0.5), percentile(fastMs, 0.99), DeviceGapMs);
+        "  (the pseudo-terminal delivers the request at once: on a real line add %.2f ms for its 8 bytes; "
+        "the paced reply alone takes %.2f ms, the device waits %.0f ms of silence first)\n",
+        LineTimeMs - ReplyLineTimeMs, ReplyLineTimeMs, DeviceGapMs);
+    std::printf("round trip, unpaced device: median %.2f ms, p99 %.2f ms; bare client median %.2f ms, so the "
+                "window adds %.2f ms\n",
+                percentile(fastMs, 0.5), percentile(fastMs, 0.99), percentile(fastBareMs, 0.5),
+                percentile(fastMs, 0.5) - percentile(fastBareMs, 0.5));
     std::printf("CPU seconds per second of an unanswered wait: %.4f\n", waitCpuPerSecond);
     std::printf("start to window shown: %.0f ms (best of 5); peak memory at that point %ld KiB\n", startupMs,
                 startupPeakKiB);
