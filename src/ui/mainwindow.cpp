@@ -329,14 +329,18 @@ void MainWindow::runCommand(const commands::CommandRow &row)
         return;
     const int channel = row.channelBox ? control<QComboBox>(row.channelBox)->currentIndex() : -1;
     const QString typed = row.valueBox ? control<QLineEdit>(row.valueBox)->text() : QString();
-    commands::Request request = commands::buildSingleRegister(row, *unit, channel, typed);
+    send(commands::buildSingleRegister(row, *unit, channel, typed));
+}
+
+void MainWindow::send(commands::Request request)
+{
     if (!request.ok()) {
         showMessage(request.error);
         return;
     }
     m_link->ReplyKind = request.replyKind;
-    // The wait runs the event loop: other clicks may run inside it, and nothing of this handler is
-    // touched after it returns.
+    // The wait runs the event loop: other clicks may run inside it, and nothing of the clicked
+    // handler is touched after it returns.
     m_link->SendFrame(request.frame, request.count, ReplyWaitMs);
 }
 
@@ -347,13 +351,7 @@ void MainWindow::setDeviceClock()
         return;
     m_link->ReplyKind = 0;
     control<QLineEdit>("shijian")->setText(commands::clockText(m_clock->now()));
-    commands::Request request = commands::buildClockWrite(*m_clock, *unit);
-    if (!request.ok()) {
-        showMessage(request.error);
-        return;
-    }
-    m_link->ReplyKind = request.replyKind;
-    m_link->SendFrame(request.frame, request.count, ReplyWaitMs);
+    send(commands::buildClockWrite(*m_clock, *unit));
 }
 
 void MainWindow::sendServerAddress()
@@ -361,13 +359,7 @@ void MainWindow::sendServerAddress()
     const std::optional<quint8> unit = unitAddress();
     if (!unit)
         return;
-    commands::Request request = commands::buildServerAddressWrite(m_serverAddress->text(), *unit);
-    if (!request.ok()) {
-        showMessage(request.error);
-        return;
-    }
-    m_link->ReplyKind = request.replyKind;
-    m_link->SendFrame(request.frame, request.count, ReplyWaitMs);
+    send(commands::buildServerAddressWrite(m_serverAddress->text(), *unit));
 }
 
 void MainWindow::openPort()

@@ -30,6 +30,7 @@ class Indicator;
 namespace commands {
 class Clock;
 struct CommandRow;
+struct Request;
 } // namespace commands
 namespace ui {
 struct ControlSpec;
@@ -84,6 +85,8 @@ private:
 
     std::optional<quint8> unitAddress();
     void runCommand(const commands::CommandRow &row);
+    // Sends a built request with its reply kind, or shows why it was refused.
+    void send(commands::Request request);
     void setDeviceClock();
     void sendServerAddress();
     void openPort();
