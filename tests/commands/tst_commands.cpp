@@ -2,6 +2,8 @@
 // compared byte for byte with frames whose CRC is completed here as SendFrame completes it.
 #include "commands/commands.h"
 #include "link/crc.h"
+#include "support/fixedclock.h"
+#include "support/frames.h"
 
 #include <QSet>
 #include <QTest>
@@ -26,21 +28,6 @@ QByteArray completed(QByteArray frame)
     frame[frame.size() - 1] = char(hi);
     return frame;
 }
-
-QByteArray withCrc(const QByteArray &body)
-{
-    return completed(body + QByteArray(2, '\0'));
-}
-
-class FixedClock : public Clock
-{
-public:
-    explicit FixedClock(QDateTime t) : m_t(std::move(t)) {}
-    QDateTime now() const override { return m_t; }
-
-private:
-    QDateTime m_t;
-};
 
 // Hands out a different instant on each reading, so each field shows which reading it came from.
 class SteppingClock : public Clock

@@ -6,6 +6,7 @@
 #include "link/devicelink.h"
 #include "link/pty.h"
 #include "link/serialadapter.h"
+#include "support/fixedclock.h"
 #include "support/frames.h"
 #include "support/simprocess.h"
 #include "ui/controls.h"
@@ -25,12 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-class FixedClock : public commands::Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); }
-};
 
 // "00 03 00 01 00 01" -> the same bytes with their CRC appended, as the device log writes them.
 QString withCrc(const QString &hex)

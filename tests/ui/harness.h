@@ -2,9 +2,10 @@
 // message boxes collected instead of shown. Shared by the window tests.
 #pragma once
 
-#include "../link/fakes.h"
 #include "commands/commands.h"
 #include "link/devicelink.h"
+#include "link/fakes.h"
+#include "support/fixedclock.h"
 #include "ui/mainwindow.h"
 
 #include <QAbstractItemView>
@@ -18,13 +19,6 @@
 #include <QTest>
 #include <algorithm>
 #include <memory>
-
-class FixedClock : public commands::Clock
-{
-public:
-    QDateTime time = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); // a Tuesday
-    QDateTime now() const override { return time; }
-};
 
 // The fake port, with a look at the moment the link opens it.
 class UiFakePort : public FakeSerialPort
