@@ -73,50 +73,43 @@ struct Session
         return window->link()->isOpen();
     }
 
-    // The same read by a bare client on the serial adapter, with no window and no link: what the
-    // device and the pseudo-terminal cost by themselves, so the window's own share shows.
-    // Closes the window's port first: one client on the line at a time.
-    std::vector<double> bareRoundTripsAfterWindow()
-    {
-        window->link()->ClosePort();
-        return bareRoundTrips();
-    }
-
-    std::vector<double> bareRoundTrips()
-    {
-        SerialAdapter port;
-        port.setDevicePath(sim.linkPath());
-        if (!port.open(nullptr))
-            return {};
-        const QByteArray request = QByteArray::fromHex("000300010001D41B");
-        std::vector<double> ms;
-        for (int i = 0; i < Rounds; ++i) {
-            QByteArray reply;
-            QElapsedTimer t;
-            t.start();
-            port.write(request);
-            while (reply.size() < 7 && t.elapsed() < 1000) {
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-                reply += port.readAll();
-            }
-            ms.push_back(double(t.nsecsElapsed()) / 1e6);
-            QTest::qWait(10);
-        }
-        return ms;
-    }
-
     // Milliseconds from the click of "读取通信地址" to the address in its box.
     std::vector<double> roundTrips()
     {
         auto *box = window->findChild<QLineEdit *>(QStringLiteral("addrbok"));
         auto *read = window->findChild<QPushButton *>(QStringLiteral("Command46"));
+        return timeRounds([&] { box->setText(QStringLiteral("?")); }, [&] { read->click(); },
+                          [&] { return box->text() != QStringLiteral("?"); });
+    }
+
+    // The same read by a bare client on the serial adapter, with no window and no link: what the
+    // device and the pseudo-terminal cost by themselves, so the window's own share shows. Closes the
+    // window's port first: one client on the line at a time.
+    std::vector<double> bareRoundTripsAfterWindow()
+    {
+        window->link()->ClosePort();
+        SerialAdapter port;
+        port.setDevicePath(sim.linkPath());
+        if (!port.open(nullptr))
+            return {};
+        QByteArray reply;
+        return timeRounds([&] { reply.clear(); },
+                          [&] { port.write(QByteArray::fromHex("000300010001D41B")); },
+                          [&] { return (reply += port.readAll()).size() >= 7; });
+    }
+
+private:
+    // Times Rounds exchanges: prepare untimed, then from send until done() holds (at most 1 s).
+    template <class Prepare, class Send, class Done>
+    static std::vector<double> timeRounds(Prepare prepare, Send send, Done done)
+    {
         std::vector<double> ms;
         for (int i = 0; i < Rounds; ++i) {
-            box->setText(QStringLiteral("?"));
+            prepare();
             QElapsedTimer t;
             t.start();
-            read->click();
-            while (box->text() == QStringLiteral("?") && t.elapsed() < 1000)
+            send();
+            while (!done() && t.elapsed() < 1000)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             ms.push_back(double(t.nsecsElapsed()) / 1e6);
             QTest::qWait(10); // let the line fall silent between requests, as a person's clicks do
