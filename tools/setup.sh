@@ -18,14 +18,16 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-serialport-dev libgl-dev qt6-qpa-plugins
+BUILD_PACKAGES=(g++ cmake ninja-build ccache qt6-base-dev qt6-serialport-dev libgl-dev qt6-qpa-plugins
                 fonts-noto-cjk fonts-arphic-ukai)
 
 # build DIR [cmake options...]: configures once, then builds incrementally.
 build() {
     local dir=$1; shift
     if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+        # ccache keeps rebuilds of unchanged sources cheap, also across checkouts of one machine.
+        cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
     fi
     cmake --build "$dir" -j "$JOBS"
 }
