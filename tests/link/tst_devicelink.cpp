@@ -3,11 +3,13 @@
 #include "fakes.h"
 #include "link/crc.h"
 #include "link/devicelink.h"
+#include "link/linklog.h"
 #include "link/replydecoder.h"
 #include "link/rtuframe.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -54,6 +56,7 @@ private slots:
     void notOpenAndRefusedAreReported();
     void lateReplyUpgradesNoReply();
     void transactDecodesNothing();
+    void droppedBytesAreLogged();
 
     void openByName();
     void openByDevicePath();
@@ -531,6 +534,26 @@ void TestDeviceLink::transactDecodesNothing()
     QCOMPARE(m_link->replyKind(), quint8(0));
     QVERIFY(m_view->texts.isEmpty());
     QCOMPARE(m_view->monitor, kReadAddressLine + replies::replyLine(kAddressReply));
+}
+
+void TestDeviceLink::droppedBytesAreLogged()
+{
+    QVERIFY(!lcLink().isDebugEnabled()); // silent unless asked for
+    QLoggingCategory::setFilterRules(QStringLiteral("qm27.link.debug=true"));
+    openLink();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^accumulator emptied: 33000 bytes")));
+    for (int i = 0; i < 33; ++i)
+        m_port->inject(QByteArray(1000, '\x55'));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^exception reply")));
+    m_port->inject(rtu::withCrc(QByteArray::fromHex("008302")));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("^accumulator emptied by a new request")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^no block with a valid check")));
+    m_port->inject("\x01");
+    answerWith(QByteArray::fromHex("0003020005FFFF"));
+    QByteArray frame = kReadAddress;
+    QCOMPARE(sendFrame(frame, 8, 50).outcome, Outcome::BadCheck);
+    QLoggingCategory::setFilterRules(QString());
 }
 
 void TestDeviceLink::openByName()
