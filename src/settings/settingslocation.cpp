@@ -13,19 +13,22 @@ namespace {
 
 const QString FileName = QStringLiteral("Configure.txt");
 
-// The folder the build installs programs to (e.g. /usr/bin for the package).
 bool isInstallFolder(const QString &folder)
 {
-#ifdef QM27_INSTALL_BINDIR
-    const QString installed = QFileInfo(QStringLiteral(QM27_INSTALL_BINDIR)).canonicalFilePath();
+    const QString installed = QFileInfo(installFolder()).canonicalFilePath();
     return !installed.isEmpty() && QFileInfo(folder).canonicalFilePath() == installed;
-#else
-    Q_UNUSED(folder);
-    return false;
-#endif
 }
 
 } // namespace
+
+QString installFolder()
+{
+#ifdef QM27_INSTALL_BINDIR
+    return QStringLiteral(QM27_INSTALL_BINDIR);
+#else
+    return {};
+#endif
+}
 
 QString configureTxtPath(const ProgramFolder &program, const QString &userConfigFolder)
 {

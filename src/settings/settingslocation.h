@@ -22,6 +22,9 @@ struct ProgramFolder
 // without a user folder (no home), the program's folder as before.
 QString configureTxtPath(const ProgramFolder &program, const QString &userConfigFolder);
 
+// The folder the build installs programs to (e.g. /usr/bin for the package); empty if unknown.
+QString installFolder();
+
 // The decision for this process: the program's folder and Qt's configuration location for the
 // application (QStandardPaths::AppConfigLocation, e.g. ~/.config/qm27-config).
 QString configureTxtPath();

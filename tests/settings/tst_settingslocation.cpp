@@ -15,6 +15,7 @@ private slots:
     void decision_data();
     void decision();
     void thisProgram();
+    void installFolderIsBuilt();
 };
 
 void TstSettingsLocation::decision_data()
@@ -49,6 +50,12 @@ void TstSettingsLocation::thisProgram()
     const QString expected = QCoreApplication::applicationDirPath() + QStringLiteral("/Configure.txt");
     QCOMPARE(settings::configureTxtPath(), expected);
     QCOMPARE(SettingsFile::defaultPath(), expected);
+}
+
+void TstSettingsLocation::installFolderIsBuilt()
+{
+    // The installed program recognises its folder only if the build told it where that is.
+    QCOMPARE(settings::installFolder(), QStringLiteral(QM27_TEST_INSTALL_BINDIR));
 }
 
 QTEST_GUILESS_MAIN(TstSettingsLocation)
