@@ -1,5 +1,5 @@
 // Fuzzes the Configure.txt reader: any bytes parse without a crash, and what the writer makes of the
-// grid reads back to the same fields 0 to 2 of every line.
+// grid reads back to the same bytes in fields 0 to 2 of every line.
 #include "settings/cfggrid.h"
 
 #include <cstdint>
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     again.parse(written);
     for (int line = 0; line < CfgGrid::Lines; ++line)
         for (int field = 0; field < 3; ++field)
-            if (again.cell(field, line) != grid.cell(field, line))
+            if (again.cellBytes(field, line) != grid.cellBytes(field, line))
                 std::abort();
     if (again.compose() != written)
         std::abort();

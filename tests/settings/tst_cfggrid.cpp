@@ -1,11 +1,21 @@
 // The settings grid against Configure.txt bytes: the fixed 17-line form, what the reader cuts from odd
-// files, and rewrites that replace the file whole or leave it as it was.
+// files, and rewrites that replace the file whole or leave it as it was (full disk, protected folder,
+// a named pipe in its place). Parts that need another user, a small file system or a bounded wait run
+// in a forked child, so the test program itself keeps its rights and limits.
 #include "settings/cfggrid.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <functional>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +43,50 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
+// Exit statuses of a child's own troubles; a body returns 0 for success or its own small codes.
+constexpr int CannotDropRoot = 90;
+constexpr int CannotMount = 91;
+constexpr int CannotFill = 92;
+
+// As root, becomes the unprivileged user nobody, so that folder permissions bite as they do for a
+// technician. Returns false when that is not possible here.
+bool dropRoot()
+{
+    if (::geteuid() != 0)
+        return true;
+    constexpr uid_t Nobody = 65534;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0;
+}
+
+// Runs body in a forked child and returns its exit status, or -1 when it did not exit on its own (a
+// body that blocks is ended by SIGALRM after 20 s).
+int inChild(const std::function<int()> &body)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        ::alarm(20);
+        ::_exit(body());
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool setMode(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
 } // namespace
 
 class TstCfgGrid : public QObject
@@ -51,6 +105,13 @@ private slots:
     void rewriteDropsExtraFields();
     void writeFailureKeepsOldFile_data();
     void writeFailureKeepsOldFile();
+    void rewriteCarriesUndecodableBytes();
+    void rewriteInPlaceInProtectedFolder();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+    void notARegularFile_data();
+    void notARegularFile();
+    void writeCreatesFolder();
 };
 
 void TstCfgGrid::composeExample91()
@@ -262,6 +323,8 @@ void TstCfgGrid::writeFailureKeepsOldFile()
         if (::geteuid() == 0)
             QSKIP("running as root: directory permissions don't stop writes");
         QVERIFY(writeFile(path, before));
+        // A writable file would be rewritten in place; a read-only one in a read-only folder can't be.
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     } else {
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("Configure.txt")));
@@ -281,6 +344,199 @@ void TstCfgGrid::writeFailureKeepsOldFile()
         QVERIFY(QFileInfo(path).isDir());
         QVERIFY(!file.read());
     }
+}
+
+void TstCfgGrid::rewriteCarriesUndecodableBytes()
+{
+    // Text a Windows PC stored in its 8-bit code page (GBK), which is not valid UTF-8 here: the cells
+    // the program doesn't change go back to the file exactly as they came.
+    const QByteArray gbk = "\xC4\xE3\xBA\xC3";
+    const auto fileWith = [&](const QByteArray &port, const QByteArray &server) {
+        return port + "\t" + gbk + "\t\t\r\n" + gbk + "\tx\t\t\r\n" + server + "\t\t\t\r\n" + gbk + "\t\t" +
+               gbk + "\t\r\n" + emptyLines(13) + "\r\n";
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Configure.txt"));
+    QVERIFY(writeFile(path, fileWith("COM1", "old")));
+
+    SettingsFile file(path);
+    QVERIFY(file.read());
+    QString error;
+    QVERIFY2(file.write(0, 0, QStringLiteral("COM3"), &error), qPrintable(error));
+    QVERIFY2(file.write(0, 0, QStringLiteral("COM3"), &error), qPrintable(error));
+    QCOMPARE(readFile(path), fileWith("COM3", "old"));
+    QVERIFY2(file.write(2, 0, QStringLiteral("\"端口.example\",6023"), &error), qPrintable(error));
+    QCOMPARE(readFile(path), fileWith("COM3", "\"\xE7\xAB\xAF\xE5\x8F\xA3.example\",6023"));
+
+    // A shown cell that is stored back unchanged keeps its bytes too; a changed one is encoded.
+    QVERIFY(writeFile(path, fileWith(gbk, "old")));
+    SettingsFile again(path);
+    QVERIFY(again.read());
+    QVERIFY2(again.write(0, 0, again.grid().cell(0, 0), &error), qPrintable(error));
+    QCOMPARE(readFile(path), fileWith(gbk, "old"));
+    QVERIFY2(again.write(0, 0, QStringLiteral("COM4"), &error), qPrintable(error));
+    QCOMPARE(readFile(path), fileWith("COM4", "old"));
+}
+
+void TstCfgGrid::rewriteInPlaceInProtectedFolder()
+{
+    // A program copied into a folder its user may not write, with the settings file made writable:
+    // no new file can be made beside it, so the file is rewritten in place.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Configure.txt"));
+    QVERIFY(writeFile(path, "COM1\t\t\t\r\n"));
+    QVERIFY(setMode(path, 0666));
+    QVERIFY(setMode(dir.path(), 0555));
+    const int status = inChild([&] {
+        if (!dropRoot())
+            return CannotDropRoot;
+        SettingsFile file(path);
+        QString error;
+        return file.read() && file.write(0, 0, QStringLiteral("COM5"), &error) && error.isEmpty() ? 0 : 1;
+    });
+    QVERIFY(setMode(dir.path(), 0700));
+    if (status == CannotDropRoot)
+        QSKIP("running as root without a way to become an ordinary user");
+    QCOMPARE(status, 0);
+    QCOMPARE(readFile(path), QByteArray("COM5\t\t\t\r\n" + emptyLines(16) + "\r\n"));
+    QCOMPARE(filesIn(dir.path()), QStringList{"Configure.txt"});
+}
+
+void TstCfgGrid::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("fullFileSystem"); // else a file size limit stops the write the same way
+    QTest::addColumn<bool>("inPlace");        // the folder is protected, the file itself writable
+    QTest::newRow("full file system, atomic") << true << false;
+    QTest::newRow("full file system, in place") << true << true;
+    QTest::newRow("file size limit, atomic") << false << false;
+    QTest::newRow("file size limit, in place") << false << true;
+}
+
+void TstCfgGrid::failedWriteKeepsOldFile()
+{
+    QFETCH(bool, fullFileSystem);
+    QFETCH(bool, inPlace);
+
+    // The new contents need two 4 KiB pages where the old file has one: the write stops part-way.
+    const QString longText(5000, QLatin1Char('x'));
+    const QByteArray before = "COM1\t\t\t\r\n" + emptyLines(16) + "\r\n";
+    QTemporaryDir dir;
+    QVERIFY(setMode(dir.path(), 0755));
+    const QString folder = dir.filePath(QStringLiteral("settings"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/Configure.txt");
+    const QByteArray nativeFolder = QFile::encodeName(folder);
+
+    const int status = inChild([&] {
+        if (fullFileSystem) {
+            // A 64 KiB tmpfs seen by this child alone, filled up after the settings file is made.
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", nativeFolder.constData(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+                return CannotMount;
+        }
+        if (!writeFile(path, before) || !setMode(path, 0666))
+            return CannotFill;
+        if (fullFileSystem) {
+            QFile filler(folder + QStringLiteral("/filler"));
+            if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                return CannotFill;
+            const QByteArray page(4096, 'f');
+            while (filler.write(page) == page.size()) {
+            }
+        } else {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return CannotFill;
+        }
+        if (inPlace && (!setMode(folder, 0555) || !dropRoot()))
+            return CannotDropRoot;
+
+        SettingsFile file(path);
+        QString error;
+        if (!file.read())
+            return 1;
+        if (file.write(2, 0, longText, &error))
+            return 2; // the failure went unnoticed
+        if (!error.contains(QStringLiteral("设置文件保持原样")))
+            return 3;
+        if (readFile(path) != before)
+            return 4;
+        QStringList left = filesIn(folder);
+        left.removeAll(QStringLiteral("filler"));
+        if (left != QStringList{QStringLiteral("Configure.txt")})
+            return 5;
+        return file.grid().cell(0, 2) == longText ? 0 : 6; // the next rewrite still carries it
+    });
+    if (status == CannotMount)
+        QSKIP("no small file system can be mounted here (needs root)");
+    if (status == CannotDropRoot)
+        QSKIP("running as root without a way to become an ordinary user");
+    const char *const why[] = {"",
+                               "the old file was not read",
+                               "the failed write was taken for a success",
+                               "the failure was not described",
+                               "the old file was not kept",
+                               "a temporary file was left behind"};
+    QVERIFY2(status == 0, status > 0 && status < 6 ? why[status] : qPrintable(QString::number(status)));
+    if (!fullFileSystem)
+        QCOMPARE(readFile(path), before);
+    QVERIFY(setMode(folder, 0755));
+    QCOMPARE(filesIn(folder), fullFileSystem ? QStringList() : QStringList{"Configure.txt"});
+}
+
+void TstCfgGrid::notARegularFile_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("named pipe") << false;
+    QTest::newRow("symbolic link to a named pipe") << true;
+}
+
+void TstCfgGrid::notARegularFile()
+{
+    QFETCH(bool, throughLink);
+
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QString path = pipe;
+    if (throughLink) {
+        path = dir.filePath(QStringLiteral("Configure.txt"));
+        QVERIFY(QFile::link(pipe, path));
+    }
+
+    // Reading must not wait for a writer that never comes: the start would show no window.
+    const int status = inChild([&] {
+        SettingsFile file(path);
+        return file.read() ? 1 : 0;
+    });
+    QVERIFY2(status != -1, "reading the named pipe blocked");
+    QCOMPARE(status, 0);
+
+    SettingsFile file(path);
+    file.grid().setCell(0, 0, QStringLiteral("COM9"));
+    QVERIFY(!file.read());
+    QCOMPARE(file.grid().cell(0, 0), QStringLiteral("COM9"));
+    QString error;
+    QVERIFY(!file.write(0, 0, QStringLiteral("COM2"), &error));
+    QVERIFY2(error.contains(QStringLiteral("设置文件保持原样")), qPrintable(error));
+    struct stat st = {};
+    QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+    QCOMPARE(QFileInfo(path).isSymLink(), throughLink);
+}
+
+void TstCfgGrid::writeCreatesFolder()
+{
+    // The user's configuration folder does not exist before the first save.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config/qm27-config/Configure.txt"));
+    SettingsFile file(path);
+    QVERIFY(!file.read());
+    QString error;
+    QVERIFY2(file.write(0, 0, QStringLiteral("COM3"), &error), qPrintable(error));
+    QCOMPARE(readFile(path), QByteArray("COM3\t\t\t\r\n" + emptyLines(16) + "\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TstCfgGrid)
