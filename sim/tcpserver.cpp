@@ -28,6 +28,15 @@ TcpServer::TcpServer(SimBus &bus, const SimLine::Options &options, const QElapse
     connect(&m_server, &QTcpServer::newConnection, this, &TcpServer::acceptPending);
 }
 
+TcpServer::~TcpServer()
+{
+    // The client closing as it goes must not call back into this half-destroyed server.
+    if (m_client) {
+        m_client->disconnect(this);
+        delete m_client;
+    }
+}
+
 bool TcpServer::listen(const QHostAddress &host, quint16 port, QString *error)
 {
     if (m_server.listen(host, port))

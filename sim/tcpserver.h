@@ -20,6 +20,7 @@ class TcpServer : public QObject
 public:
     TcpServer(SimBus &bus, const SimLine::Options &options, const QElapsedTimer &clock, bool log,
               QObject *parent = nullptr);
+    ~TcpServer() override;
 
     // Starts listening; port 0 takes a free port. False with the system's reason when it cannot.
     bool listen(const QHostAddress &host, quint16 port, QString *error);
