@@ -87,9 +87,10 @@ void SimLine::serveBlock(const QByteArray &block, qint64 endUs)
             continue;
         }
         emitEvent(Event::Received, answer.request, {});
-        // Replies to requests that came back to back leave one after another, each after the
-        // inter-frame silence, so the other side can tell them apart.
-        const qint64 startUs = std::max(endUs, m_sendEndUs + RtuFramer::DefaultGapUs);
+        // Replies to requests that came back to back leave one after another, without a pause: the
+        // requests were bunched only because the simulator read them late, and a pause would leave
+        // the device deaf to the requests that follow.
+        const qint64 startUs = std::max(endUs, m_sendEndUs);
         QByteArray wire;
         for (const TimedChunk &chunk : shapeReply(answer.reply, m_options.shape, m_replies)) {
             m_pending.push_back({startUs + chunk.dueUs, chunk.bytes});

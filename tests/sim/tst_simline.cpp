@@ -141,42 +141,46 @@ void TestSimLine::everyRequestAnswered()
 }
 
 // Requests read in one go (the machine stalled while they arrived) are answered one after another,
-// each reply after the inter-frame silence; a tail of zeros stays with the server-address write.
+// in order and whole, at line pace when paced; a tail of zeros stays with the server-address write.
 void TestSimLine::backToBackRequestsAnsweredInTurn_data()
 {
     QTest::addColumn<QByteArray>("block");
-    QTest::addColumn<QList<QByteArray>>("replies");
+    QTest::addColumn<QByteArray>("replies");
     const QByteArray writeAB = hex("00 10 00 46 00 0F 1E 41 42") + QByteArray(27, '\0') + hex("02 9F 8A");
-    QTest::newRow("two reads") << ReadAddress + ReadInterval
-                               << QList<QByteArray>{AddressReply, IntervalReply};
+    QTest::newRow("two reads") << ReadAddress + ReadInterval << AddressReply + IntervalReply;
     QTest::newRow("read, then server-address write and its zeros")
         << ReadAddress + writeAB + QByteArray(12, '\0')
-        << QList<QByteArray>{AddressReply, rtu::withCrc(hex("00 10 00 46 00 0F"))};
+        << AddressReply + rtu::withCrc(hex("00 10 00 46 00 0F"));
     QTest::newRow("three reads") << ReadAddress + ReadInterval + ReadAddress
-                                 << QList<QByteArray>{AddressReply, IntervalReply, AddressReply};
+                                 << AddressReply + IntervalReply + AddressReply;
     QTest::newRow("one for another unit between")
         << ReadAddress + rtu::withCrc(hex("07 03 00 01 00 01")) + ReadInterval
-        << QList<QByteArray>{AddressReply, IntervalReply};
+        << AddressReply + IntervalReply;
 }
 
 void TestSimLine::backToBackRequestsAnsweredInTurn()
 {
     QFETCH(QByteArray, block);
-    QFETCH(QList<QByteArray>, replies);
-    Rig rig;
-    rig.line.receive(block, 0);
-    QList<QByteArray> got;
-    QList<qint64> at;
-    for (qint64 t = 0; t < 100 * Ms; t += 100) {
-        const QByteArray bytes = rig.line.take(t);
-        if (!bytes.isEmpty()) {
-            got.append(bytes);
-            at.append(t);
+    QFETCH(QByteArray, replies);
+    for (const bool pace : {false, true}) {
+        SimLine::Options options;
+        options.shape.pace = pace;
+        Rig rig(options);
+        rig.line.receive(block, 0);
+        QByteArray got;
+        qint64 lastByteUs = 0;
+        for (qint64 t = 0; t < 200 * Ms; t += 100) {
+            const QByteArray bytes = rig.line.take(t);
+            got += bytes;
+            if (!bytes.isEmpty())
+                lastByteUs = t;
         }
+        QCOMPARE(got, replies);
+        // Unpaced all at once when the block ends; paced, byte after byte with no overlap.
+        const qint64 lineUs = pace ? replies.size() * LineShape::ByteTimeUs : 0;
+        QVERIFY(lastByteUs >= RtuFramer::DefaultGapUs + lineUs);
+        QVERIFY(lastByteUs < RtuFramer::DefaultGapUs + lineUs + 100);
     }
-    QCOMPARE(got, replies);
-    for (qsizetype i = 1; i < at.size(); ++i)
-        QVERIFY(at[i] - at[i - 1] >= RtuFramer::DefaultGapUs);
 }
 
 // While a paced reply is on the line the device hears nothing: a request sent into it is lost, the
