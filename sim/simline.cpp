@@ -9,7 +9,7 @@ constexpr qint64 LongAgo = std::numeric_limits<qint64>::min() / 2;
 }
 
 SimLine::SimLine(SimBus &bus, const Options &options, EventSink sink)
-    : m_bus(bus), m_options(options), m_sink(std::move(sink)), m_sendEndUs(LongAgo)
+    : m_bus(bus), m_options(options), m_sink(std::move(sink)), m_sendEndUs(LongAgo), m_waitingStartUs(LongAgo)
 {
 }
 
@@ -17,16 +17,8 @@ void SimLine::receive(const QByteArray &bytes, qint64 nowUs)
 {
     if (bytes.isEmpty())
         return;
-    // Silence before these bytes ended the block before them, and its reply may be going out now.
+    // Silence before these bytes ended the block before them: that block is served first.
     advance(nowUs);
-    if (transmitting(nowUs)) {
-        // The transceiver drives the line while it sends: whatever the other side sends meanwhile
-        // collides with the reply and is not received. One log line per reply is enough.
-        if (!m_deafLogged)
-            emitEvent(Event::Received, bytes, QStringLiteral("正在发送应答，收不到"));
-        m_deafLogged = true;
-        return;
-    }
     (void)m_framer.receive(bytes, nowUs); // advance() already ended any block silence had ended
 }
 
@@ -54,6 +46,7 @@ void SimLine::reset()
     m_framer = RtuFramer();
     m_pending.clear();
     m_sendEndUs = LongAgo;
+    m_waitingStartUs = LongAgo;
 }
 
 qsizetype SimLine::pendingBytes() const
@@ -77,6 +70,15 @@ void SimLine::serveBlock(const QByteArray &block, qint64 endUs)
         emitEvent(Event::Received, {}, QStringLiteral("超过 %1 字节，整块丢弃").arg(RtuFramer::MaxBlock));
         return;
     }
+    // A reply is still going out: the block waits for it in the one-frame buffer, unless an earlier
+    // block already waits there.
+    if (transmitting(endUs)) {
+        if (endUs < m_waitingStartUs) {
+            emitEvent(Event::Received, block, QStringLiteral("正在应答前一个请求，接收缓冲已满，丢弃"));
+            return;
+        }
+        m_waitingStartUs = m_sendEndUs;
+    }
     for (const SimBus::Answer &answer : m_bus.serve(block, endUs / 1000)) {
         if (answer.reply.isEmpty()) {
             emitEvent(Event::Received, answer.request, answer.note);
@@ -87,9 +89,9 @@ void SimLine::serveBlock(const QByteArray &block, qint64 endUs)
             continue;
         }
         emitEvent(Event::Received, answer.request, {});
-        // Replies to requests that came back to back leave one after another, without a pause: the
-        // requests were bunched only because the simulator read them late, and a pause would leave
-        // the device deaf to the requests that follow.
+        // Replies to requests that came back to back, or that waited, leave one after another without
+        // a pause: a request waits only because the simulator read it late or the other side did not
+        // wait for the reply, and a pause would only push the following ones further back.
         const qint64 startUs = std::max(endUs, m_sendEndUs);
         QByteArray wire;
         for (const TimedChunk &chunk : shapeReply(answer.reply, m_options.shape, m_replies)) {
@@ -98,7 +100,6 @@ void SimLine::serveBlock(const QByteArray &block, qint64 endUs)
         }
         ++m_replies;
         m_sendEndUs = m_pending.back().dueUs;
-        m_deafLogged = false;
         emitEvent(Event::Sent, wire, answer.note, answer.answering);
     }
 }

@@ -1,7 +1,8 @@
-// One line into the simulated bus, as the devices' half-duplex transceiver sees it: received bytes are
-// framed by silence, each request is answered in turn, and the replies go out shaped by LineShape,
-// one at a time. While a reply is on the line the devices hear nothing. Pure model: every call takes
-// the time (microseconds on a steady clock); the transport reads, writes and runs the timer.
+// One line into the simulated bus, as the devices' transceiver sees it: received bytes are framed by
+// silence, each request is answered in turn, and the replies go out shaped by LineShape, one at a
+// time. A request whose block ends while a reply is still going out waits for it in the receiver's
+// one-frame buffer; any further one is dropped, so nothing piles up. Pure model: every call takes the
+// time (microseconds on a steady clock); the transport reads, writes and runs the timer.
 #pragma once
 
 #include "lineshape.h"
@@ -47,7 +48,7 @@ public:
     // A new client on this line: a partial block and reply bytes not yet sent are dropped.
     void reset();
 
-    // Whether a reply is still going out at nowUs: bytes received then are not heard.
+    // Whether a reply is still going out at nowUs.
     bool transmitting(qint64 nowUs) const { return nowUs < m_sendEndUs; }
     // Reply bytes waiting for their time on the line.
     qsizetype pendingBytes() const;
@@ -69,9 +70,9 @@ private:
     EventSink m_sink;
     RtuFramer m_framer;
     std::deque<Chunk> m_pending;
-    qint64 m_sendEndUs;    // when the last reply's last byte has left
-    quint64 m_replies = 0; // replies sent on this line, for the stray byte of --noise
-    bool m_deafLogged = false;
+    qint64 m_sendEndUs;      // when the last reply queued has left
+    qint64 m_waitingStartUs; // when the replies of the block in the one-frame buffer start
+    quint64 m_replies = 0;   // replies sent on this line, for the stray byte of --noise
 };
 
 // The interval to arm a millisecond timer with so that it fires at dueUs (not before), seen from

@@ -1,6 +1,6 @@
 // One line of the simulated bus driven with controlled times: blocks ended by silence however late
-// the caller looks, requests back to back answered in turn, replies one at a time on a half-duplex
-// line, and memory that stays bounded whatever the other side sends.
+// the caller looks, requests back to back answered in turn, replies one at a time with one request
+// waiting at most, and memory that stays bounded whatever the other side sends.
 #include "link/rtuframe.h"
 #include "simline.h"
 
@@ -63,7 +63,7 @@ private slots:
     void everyRequestAnswered();
     void backToBackRequestsAnsweredInTurn_data();
     void backToBackRequestsAnsweredInTurn();
-    void deafWhileSending();
+    void oneRequestWaitsWhileSending();
     void pacedFloodStaysBounded();
     void resetDropsWhatIsUnsent();
     void overlongBlockIsDropped();
@@ -183,28 +183,31 @@ void TestSimLine::backToBackRequestsAnsweredInTurn()
     }
 }
 
-// While a paced reply is on the line the device hears nothing: a request sent into it is lost, the
-// next one after it is answered.
-void TestSimLine::deafWhileSending()
+// While a paced reply goes out, one request that comes meanwhile waits for it and is answered next;
+// another one on top of it is dropped; a request after all that is answered as usual.
+void TestSimLine::oneRequestWaitsWhileSending()
 {
     Rig rig(paced());
-    rig.line.receive(ReadAddress, 0); // reply from 4 ms to 4 + 7 × 1.042 ms
-    QCOMPARE(rig.line.take(6 * Ms), AddressReply.left(1));
+    const QByteArray serverReply = rig.bus.device(0).serve(ReadServerAddress, 0).reply;
+    rig.line.receive(ReadServerAddress, 0); // reply from 4 ms to 4 + 35 × 1.042 ms
+    QByteArray got = rig.line.take(6 * Ms);
+    QVERIFY(!got.isEmpty());
     QVERIFY(rig.line.transmitting(6 * Ms));
-    rig.line.receive(ReadInterval, 6 * Ms);
+    rig.line.receive(ReadAddress, 10 * Ms);
     rig.line.receive(ReadInterval, 20 * Ms);
-    QByteArray got = AddressReply.left(1);
-    for (qint64 t = 6 * Ms; t < 100 * Ms; t += 100)
+    rig.line.receive(ReadInterval, 100 * Ms);
+    for (qint64 t = 20 * Ms; t < 200 * Ms; t += 100)
         got += rig.line.take(t);
-    QCOMPARE(got, AddressReply + IntervalReply);
+    QCOMPARE(got, serverReply + AddressReply + IntervalReply);
     const QList<SimLine::Event> rx = rig.received();
-    QCOMPARE(rx.size(), 3);
-    QVERIFY(!rx[1].note.isEmpty());
-    QVERIFY(rx[2].note.isEmpty());
+    QCOMPARE(rx.size(), 4);
+    QVERIFY(rx[1].note.isEmpty());
+    QVERIFY(!rx[2].note.isEmpty());
+    QVERIFY(rx[3].note.isEmpty());
 }
 
 // A 15-register read every 10 ms for 30 s against a device that needs 36 ms to send each reply: the
-// device answers what it hears, nothing piles up, and it falls silent as soon as the requests stop.
+// device answers one after another, nothing piles up, and it falls silent soon after the requests stop.
 void TestSimLine::pacedFloodStaysBounded()
 {
     Rig rig(paced());
@@ -219,10 +222,10 @@ void TestSimLine::pacedFloodStaysBounded()
         got += rig.line.take(t);
         mostPending = std::max(mostPending, rig.line.pendingBytes());
     }
-    QVERIFY2(mostPending <= reply.size(), qPrintable(QString::number(mostPending)));
-    got += rig.line.take(StopUs + 50 * Ms);
+    QVERIFY2(mostPending <= 2 * reply.size(), qPrintable(QString::number(mostPending)));
+    got += rig.line.take(StopUs + 80 * Ms); // the reply going out and the one waiting
     QVERIFY(!rig.line.nextEventUs());
-    QVERIFY(got.size() >= 500 * reply.size()); // about one request in five is heard
+    QVERIFY(got.size() >= 800 * reply.size()); // the line busy all the time: about 36.5 ms a reply
     QCOMPARE(got, reply.repeated(got.size() / reply.size()));
 }
 
