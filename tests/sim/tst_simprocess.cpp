@@ -3,6 +3,7 @@
 // devices on one bus, stop by signal, refuse bad command lines.
 #include "link/crc.h"
 #include "link/serialadapter.h"
+#include "support/simprocess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -383,17 +384,19 @@ void TestSimProcess::tcpOneClientAtATime()
 // the same device.
 void TestSimProcess::tcpBesidesThePty()
 {
-    Sim sim;
-    QVERIFY(sim.start({QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")}));
-    QVERIFY(sim.tty.startsWith(QLatin1String("/dev/")));
-    const quint16 port = sim.tcpPort();
-    QVERIFY(port != 0);
+    QTemporaryDir dir;
+    SimProcess sim(QStringLiteral(QM27_SIM_PATH));
+    QVERIFY(sim.start(dir.filePath(QStringLiteral("qm27.tty")),
+                      {QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")}));
+    QVERIFY(sim.ttyPath().startsWith(QLatin1String("/dev/")));
+    QVERIFY(sim.tcpPort() != 0);
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    socket.connectToHost(QStringLiteral("127.0.0.1"), sim.tcpPort());
     QVERIFY(socket.waitForConnected(TimeoutMs));
     QCOMPARE(tcpExchange(socket, framed("01 06 00 15 00 0A"), 8), framed("01 06 00 15 00 0A"));
-    PlainClient client(sim.link);
+    PlainClient client(sim.linkPath());
     QCOMPARE(client.exchange(framed("01 03 00 15 00 01"), 7), framed("01 03 02 00 0A"));
+    QVERIFY(sim.logLines().filter(QStringLiteral(" tcp 127.0.0.1:")).size() == 1);
 }
 
 void TestSimProcess::noiseBeforeEveryThirdReply()
