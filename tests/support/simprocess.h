@@ -17,7 +17,7 @@ public:
     ~SimProcess() { stop(); }
 
     // Starts the device with extra options (say --silent or --split 3) and --link at linkPath, and
-    // returns once it printed the pseudo-terminal's path.
+    // returns once it printed the pseudo-terminal's path (and, with --tcp, its TCP port).
     bool start(const QString &linkPath, const QStringList &options = {})
     {
         m_linkPath = linkPath;
@@ -32,6 +32,14 @@ public:
         while (!m_process.canReadLine() && !deadline.hasExpired())
             m_process.waitForReadyRead(100);
         m_ttyPath = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+        m_tcpPort = 0;
+        if (options.contains(QStringLiteral("--tcp"))) {
+            // "tcp 127.0.0.1:PORT" follows the path.
+            while (!m_process.canReadLine() && !deadline.hasExpired())
+                m_process.waitForReadyRead(100);
+            const QString line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+            m_tcpPort = quint16(line.mid(line.lastIndexOf(u':') + 1).toUInt());
+        }
         return !m_ttyPath.isEmpty() && QFileInfo::exists(linkPath);
     }
 
@@ -50,6 +58,8 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
     const QString &linkPath() const { return m_linkPath; }
     const QString &ttyPath() const { return m_ttyPath; }
+    // The TCP port the device listens on when started with --tcp (say --tcp 0); else 0.
+    quint16 tcpPort() const { return m_tcpPort; }
 
     // Every request the device received, as upper-case hex bytes separated by blanks, in order.
     QStringList received()
@@ -90,6 +100,7 @@ private:
     QProcess m_process;
     QString m_linkPath;
     QString m_ttyPath;
+    quint16 m_tcpPort = 0;
     QByteArray m_pending;
     QStringList m_log;
 };
