@@ -349,9 +349,12 @@ void MainWindow::setDeviceClock()
     const std::optional<quint8> unit = unitAddress();
     if (!unit)
         return;
-    m_link->ReplyKind = 0;
-    control<QLineEdit>("shijian")->setText(commands::clockText(m_clock->now()));
-    send(commands::buildClockWrite(*m_clock, *unit));
+    // One reading for the frame and the text; a refused reading changes nothing.
+    const QDateTime now = m_clock->now();
+    commands::Request request = commands::buildClockWrite(now, *unit);
+    if (request.ok())
+        control<QLineEdit>("shijian")->setText(commands::clockText(now));
+    send(std::move(request));
 }
 
 void MainWindow::sendServerAddress()
