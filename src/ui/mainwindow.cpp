@@ -8,6 +8,7 @@
 #include "controltable.h"
 #include "helpwindow.h"
 #include "link/devicelink.h"
+#include "windowplacement.h"
 
 #include <QApplication>
 #include <QDir>
@@ -141,10 +142,7 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
 
     // The window cannot be resized; the menu bar sits above the client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    adjustSize();
-    if (QScreen *screen = this->screen())
-        setGeometry(
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    ui::placeOnScreen(this);
 
     m_link->SetButtonState();
     read_txt();

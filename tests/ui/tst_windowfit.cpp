@@ -2,6 +2,10 @@
 // small for it. Run at 100 % and at 150 % scaling.
 #include "harness.h"
 #include "ui/controls.h"
+#include "ui/windowplacement.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QtTest>
 
@@ -10,6 +14,8 @@ class TestWindowFit : public QObject
     Q_OBJECT
 private slots:
     void frameCaptionsAreWhole();
+    void windowStaysOnTheScreen_data();
+    void windowStaysOnTheScreen();
 };
 
 void TestWindowFit::frameCaptionsAreWhole()
@@ -71,6 +77,56 @@ void TestWindowFit::frameCaptionsAreWhole()
         }
     }
     QVERIFY(checked >= 10);
+}
+
+void TestWindowFit::windowStaysOnTheScreen_data()
+{
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<bool>("scrolls");
+    const QMargins frame(4, 30, 4, 4);
+    QTest::newRow("1280x1024 at 100 %") << QRect(0, 0, 1280, 1024) << frame << false;
+    QTest::newRow("1280x1024 at 150 %") << QRect(0, 0, 853, 682) << frame << true;
+    QTest::newRow("panel at the top") << QRect(0, 40, 1280, 700) << frame << true;
+    QTest::newRow("second screen, narrow") << QRect(1280, 0, 600, 600) << frame << true;
+    QTest::newRow("no frame, just fits") << QRect(0, 0, 676, 800) << QMargins() << false;
+}
+
+void TestWindowFit::windowStaysOnTheScreen()
+{
+    QFETCH(QRect, available);
+    QFETCH(QMargins, frame);
+    QFETCH(bool, scrolls);
+    Harness h;
+    QVERIFY(h.show());
+    QWidget *client = h.find("client");
+    ui::fitIntoArea(h.window.get(), available, frame);
+
+    // The whole window, frame and menu bar included, on the area; the client keeps its size.
+    const QRect outer(h.window->pos(), h.window->size().grownBy(frame));
+    QVERIFY2(available.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                       .arg(outer.x())
+                                                       .arg(outer.y())
+                                                       .arg(outer.width())
+                                                       .arg(outer.height())));
+    QCOMPARE(client->size(), QSize(676, 725));
+    auto *scroll = qobject_cast<QScrollArea *>(h.window->centralWidget());
+    QCOMPARE(scroll != nullptr, scrolls);
+    if (!scrolls) {
+        QCOMPARE(h.window->centralWidget(), client);
+        QCOMPARE(outer.center().x(), available.center().x());
+        return;
+    }
+    // Scrolled to the end, the client's far corner comes into view.
+    const auto scrolledIntoView = [&] {
+        scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const QPoint corner(client->width() - 1, client->height() - 1);
+        return scroll->viewport()->rect().contains(client->mapTo(scroll->viewport(), corner)) &&
+               !scroll->viewport()->rect().contains(client->mapTo(scroll->viewport(), QPoint()));
+    };
+    // The scroll area takes its new size from the event queue.
+    QTRY_VERIFY(scrolledIntoView());
 }
 
 QTEST_MAIN(TestWindowFit)
