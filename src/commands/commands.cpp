@@ -344,25 +344,22 @@ QString clockText(const QDateTime &when)
              two(t.hour()), two(t.minute()), two(t.second()));
 }
 
-Request buildClockWrite(const Clock &clock, quint8 unit)
+Request buildClockWrite(const QDateTime &when, quint8 unit)
 {
-    // Each register takes its own reading, in register order (year, month, day, hour, minute,
-    // weekday, second), so a press at the turn of a minute may straddle it; the device accepts that.
-    QDateTime at[7];
-    for (QDateTime &reading : at) {
-        reading = clock.now();
-        if (!reading.isValid())
-            return refused(QStringLiteral("无法读取电脑的当前时间，没有设置设备时钟。"));
-    }
-    const int year = at[0].date().year();
+    if (!when.isValid())
+        return refused(QStringLiteral("无法读取电脑的当前时间，没有设置设备时钟。"));
+    // In register order: year, month, day, hour, minute, weekday, second.
+    const QDate d = when.date();
+    const QTime t = when.time();
+    const int year = d.year();
     const quint8 fields[] = {
         bcd(year < 0 ? -year % 100 : year % 100),
-        bcd(at[1].date().month()),
-        bcd(at[2].date().day()),
-        bcd(at[3].time().hour()),
-        bcd(at[4].time().minute()),
-        quint8(at[5].date().dayOfWeek()), // Monday 1 .. Sunday 7, the plain number
-        bcd(at[6].time().second()),
+        bcd(d.month()),
+        bcd(d.day()),
+        bcd(t.hour()),
+        bcd(t.minute()),
+        quint8(d.dayOfWeek()), // Monday 1 .. Sunday 7, the plain number
+        bcd(t.second()),
     };
     Request r;
     r.frame = rtu::header(unit, rtu::WriteMultiple, rtu::ClockRegister, rtu::ClockRegisterCount);

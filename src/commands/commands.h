@@ -85,12 +85,13 @@ public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
-// "2024年03月05日14时07分09秒", the text shown in shijian: the window takes it from its own reading of
-// the clock before calling buildClockWrite.
+// "2024年03月05日14时07分09秒", the text shown in shijian.
 QString clockText(const QDateTime &when);
 // The 23-byte function-16 write of registers 60 to 66 in packed BCD (weekday Monday 1 .. Sunday 7 as a
-// plain number); each field reads the clock afresh, in register order. Reply kind 0, monitor count 23.
-Request buildClockWrite(const Clock &clock, quint8 unit);
+// plain number), all seven fields from the one reading `when`: the window reads the clock once for the
+// frame and for shijian, so a press at the turn of a year cannot mix two years. An invalid reading is
+// refused. Reply kind 0, monitor count 23.
+Request buildClockWrite(const QDateTime &when, quint8 unit);
 
 // The 51-byte server-address write: the 39-byte function-16 request of registers 70 to 84 with its own
 // CRC at offsets 37 and 38, then twelve zero bytes; monitor count 39 (the request proper).

@@ -38,15 +38,35 @@ private:
 };
 
 // A frame drawn the way the device tool's users know it: the border runs through the middle of the
-// caption, so controls placed close under the caption sit inside the border, not across it.
+// caption, so controls placed close under the caption sit inside the border, not across it. The caption's
+// strokes start a pixel below the frame's top; where the face standing in for 宋体 is taller than the
+// room above the first control under the caption (a child, or a control on top of the frame), the
+// caption steps down in size until it is whole.
 class Frame : public QGroupBox
 {
     Q_OBJECT
 public:
     explicit Frame(const QString &title, QWidget *parent = nullptr);
 
+    // The caption's font and the rectangle its strokes cover, in the frame's coordinates.
+    QFont captionFont() const;
+    QRectF captionInk() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    struct CaptionLayout
+    {
+        QFont font;
+        QRectF ink;     // the strokes
+        qreal baseline; // where the text is drawn
+        qreal left;     // where the text starts
+        qreal advance;  // its width as laid out
+    };
+    CaptionLayout captionLayout() const;
+    // The top of the highest visible control that covers the caption's band, or the frame's height.
+    int roomBelowCaption(qreal left, qreal right) const;
 };
 
 // An editable combo box whose current index changes only when an entry is chosen from the list (or

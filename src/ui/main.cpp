@@ -1,11 +1,14 @@
-// qm27-config: the configuration tool's entry point. Options: --port NAME puts NAME into the port box.
+// qm27-config: the configuration tool's entry point. Options: --port NAME puts NAME into the port box,
+// --open opens it at start as "打开" does.
 #include "commands/commands.h"
 #include "link/serialadapter.h"
 #include "mainwindow.h"
+#include "quitsignals.h"
 #include "settings/cfggrid.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QPushButton>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -21,6 +24,9 @@ int main(int argc, char *argv[])
                                         QStringLiteral("启动时放入端口框的串口名，如 COM3 或 /dev/ttyUSB0。"),
                                         QStringLiteral("NAME"));
     parser.addOption(portOption);
+    const QCommandLineOption openOption(QStringLiteral("open"),
+                                        QStringLiteral("启动后立即打开端口框中的串口，如同按下“打开”。"));
+    parser.addOption(openOption);
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "%s\n",
@@ -29,6 +35,10 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    // SIGTERM, SIGINT and SIGHUP close the windows like the user does, so that the port is closed (its
+    // lock file removed) and the settings saved before the program ends. Made first, so it
+    // also holds back a signal that comes while the port is being closed on the way out.
+    const QuitSignals quitSignals;
     // The adapter outlives the window, whose link holds it.
     SerialAdapter port;
     const commands::SystemClock clock;
@@ -37,6 +47,10 @@ int main(int argc, char *argv[])
     if (parser.isSet(portOption))
         window.setPortText(parser.value(portOption));
     window.show();
+    if (parser.isSet(openOption)) {
+        auto *open = window.findChild<QPushButton *>(QStringLiteral("cmdOpenPort"));
+        QMetaObject::invokeMethod(open, &QPushButton::click, Qt::QueuedConnection);
+    }
     // The program ends when its last window closes; an open help window keeps it running.
     return app.exec();
 }

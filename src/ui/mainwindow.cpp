@@ -10,6 +10,7 @@
 #include "link/devicelink.h"
 #include "link/portname.h"
 #include "settingsbinder.h"
+#include "windowplacement.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -92,10 +93,7 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
 
     // The window cannot be resized; the menu bar sits above the client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    adjustSize();
-    if (QScreen *screen = this->screen())
-        setGeometry(
-            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    ui::placeOnScreen(this);
 
     m_binder = new SettingsBinder(
         settingsPath, m_comboPort, control<QLineEdit>(QStringLiteral("wwwText")),
@@ -169,8 +167,12 @@ void MainWindow::setDeviceClock()
     const std::optional<quint8> unit = unitAddress(caption);
     if (!unit)
         return;
-    control<QLineEdit>(QStringLiteral("shijian"))->setText(commands::clockText(m_clock->now()));
-    send(commands::buildClockWrite(*m_clock, *unit), caption);
+    // One reading for the frame and the text; a refused reading changes nothing.
+    const QDateTime now = m_clock->now();
+    commands::Request request = commands::buildClockWrite(now, *unit);
+    if (request.ok())
+        control<QLineEdit>(QStringLiteral("shijian"))->setText(commands::clockText(now));
+    send(std::move(request), caption);
 }
 
 void MainWindow::sendServerAddress()

@@ -23,18 +23,6 @@ QByteArray completed(QByteArray frame)
     return frame;
 }
 
-// Hands out a different instant on each reading, so each field shows which reading it came from.
-class SteppingClock : public Clock
-{
-public:
-    QDateTime now() const override
-    {
-        const int k = m_calls++;
-        return QDateTime(QDate(2010 + k, 1 + k, 1 + k), QTime(k, 10 + k, 20 + k));
-    }
-    mutable int m_calls = 0;
-};
-
 Request build(const QString &button, int channel, const QString &typed, const QLocale &locale = QLocale::c(),
               quint8 unit = 0)
 {
@@ -68,7 +56,7 @@ private slots:
     void unitChangesByteZero();
     void clockFrame_data();
     void clockFrame();
-    void clockReadsEachFieldAfresh();
+    void clockRefusesAnInvalidReading();
     void clockText();
     void serverAddress_data();
     void serverAddress();
@@ -438,8 +426,7 @@ void TstCommands::unitChangesByteZero()
         QCOMPARE(at5.frame, expected);
     }
 
-    const FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
-    QCOMPARE(quint8(buildClockWrite(clock, 5).frame[0]), quint8(5));
+    QCOMPARE(quint8(buildClockWrite(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), 5).frame[0]), quint8(5));
     const Request www = buildServerAddressWrite(QStringLiteral("AB"), 5);
     QCOMPARE(quint8(www.frame[0]), quint8(5));
     // The inner CRC covers the changed unit byte too.
@@ -479,7 +466,7 @@ void TstCommands::clockFrame()
     QFETCH(QDateTime, when);
     QFETCH(QByteArray, wire);
 
-    const Request req = buildClockWrite(FixedClock(when), 0);
+    const Request req = buildClockWrite(when, 0);
     QVERIFY2(req.ok(), qPrintable(req.error));
     QCOMPARE(req.frame.size(), 23);
     QCOMPARE(completed(req.frame), wire);
@@ -487,16 +474,9 @@ void TstCommands::clockFrame()
     QCOMPARE(req.replyKind, quint8(0));
 }
 
-void TstCommands::clockReadsEachFieldAfresh()
+void TstCommands::clockRefusesAnInvalidReading()
 {
-    // Reading k is 2010+k-(1+k)-(1+k) k:(10+k):(20+k); 2015-06-06 is a Saturday.
-    SteppingClock clock;
-    const Request req = buildClockWrite(clock, 0);
-    QCOMPARE(clock.m_calls, 7);
-    QCOMPARE(req.frame.mid(7, 14), hex("00 10 00 02 00 03 00 03 00 14 00 06 00 26"));
-
-    const FixedClock broken{QDateTime()};
-    const Request refused = buildClockWrite(broken, 0);
+    const Request refused = buildClockWrite(QDateTime(), 0);
     QVERIFY(!refused.ok());
     QVERIFY(refused.frame.isEmpty());
 }

@@ -68,6 +68,8 @@ private slots:
     void buttonSendsAndShowsTheReply();
     void clockButton_data();
     void clockButton();
+    void clockIsReadOnceAtTheTurnOfTheYear();
+    void invalidClockReadingChangesNothing();
     void serverAddressWrite();
     void refusedInputSendsNothing_data();
     void refusedInputSendsNothing();
@@ -237,6 +239,39 @@ void TestCommandWiring::clockButton()
     QCOMPARE(h.port.writes, QList<QByteArray>{sent});
     QCOMPARE(h.window->monitorText(), sendLine(sent));
     QCOMPARE(h.window->link()->replyKind(), quint8(0));
+}
+
+void TestCommandWiring::clockIsReadOnceAtTheTurnOfTheYear()
+{
+    Harness h;
+    QVERIFY(h.show());
+    h.openPort();
+    // The computer's clock turns to 2025 right after the first reading.
+    h.clock.before = {QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999))};
+    h.clock.time = QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0));
+
+    QTest::mouseClick(h.button("tiamset"), Qt::LeftButton);
+    // Box and frame both say Tuesday 2024-12-31 23:59:59.
+    QCOMPARE(h.box("shijian")->text(), QStringLiteral("2024年12月31日23时59分59秒"));
+    QCOMPARE(h.port.writes.size(), 1);
+    QCOMPARE(h.port.writes.first().mid(7, 14), hex("00 24 00 12 00 31 00 23 00 59 00 02 00 59"));
+    QCOMPARE(h.clock.readings, 1);
+}
+
+void TestCommandWiring::invalidClockReadingChangesNothing()
+{
+    Harness h;
+    QVERIFY(h.show());
+    h.openPort();
+    h.clock.time = QDateTime();
+    h.window->link()->ReplyKind = 77;
+    const QString before = h.box("shijian")->text();
+
+    QTest::mouseClick(h.button("tiamset"), Qt::LeftButton);
+    QCOMPARE(h.messages.size(), 1);
+    QVERIFY(h.port.writes.isEmpty());
+    QCOMPARE(h.box("shijian")->text(), before);
+    QCOMPARE(h.window->link()->ReplyKind, quint8(77));
 }
 
 void TestCommandWiring::serverAddressWrite()
