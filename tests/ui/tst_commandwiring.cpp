@@ -262,16 +262,16 @@ void TestCommandWiring::invalidClockReadingChangesNothing()
 {
     Harness h;
     QVERIFY(h.show());
+    setReplyKind(h, 77);
     h.openPort();
     h.clock.time = QDateTime();
-    h.window->link()->ReplyKind = 77;
     const QString before = h.box("shijian")->text();
 
     QTest::mouseClick(h.button("tiamset"), Qt::LeftButton);
     QCOMPARE(h.messages.size(), 1);
     QVERIFY(h.port.writes.isEmpty());
     QCOMPARE(h.box("shijian")->text(), before);
-    QCOMPARE(h.window->link()->ReplyKind, quint8(77));
+    QCOMPARE(h.window->link()->replyKind(), quint8(77));
 }
 
 void TestCommandWiring::serverAddressWrite()
