@@ -1,0 +1,190 @@
+// The network adapter against a device server played by a QTcpServer on loopback: requests reach the
+// server byte for byte, a reply in pieces is taken and decoded, a server that closes is reported once,
+// and a name that doesn't resolve, a refused connection or a connection abandoned give their messages.
+#include "fakes.h"
+#include "link/devicelink.h"
+#include "link/rtuframe.h"
+#include "link/tcpadapter.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+class TestTcpAdapter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void requestAndSplitReply();
+    void lostWhenServerCloses();
+    void openFailures_data();
+    void openFailures();
+    void closeWhileConnecting();
+};
+
+// The device server: takes one connection at a time, collects what arrives and answers each request
+// of 8 bytes with the given pieces, one write per piece, 5 ms apart.
+class TcpDevice : public QObject
+{
+public:
+    explicit TcpDevice(QList<QByteArray> replyPieces = {}) : m_pieces(std::move(replyPieces))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                m_client = s;
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { onRequest(s); });
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    bool connected() const { return m_client && m_client->state() == QAbstractSocket::ConnectedState; }
+    void closeClient()
+    {
+        if (m_client)
+            m_client->close();
+    }
+    QByteArray received;
+
+private:
+    void onRequest(QTcpSocket *s)
+    {
+        received += s->readAll();
+        if (received.size() < 8 || m_answered)
+            return;
+        m_answered = true;
+        for (int i = 0; i < m_pieces.size(); ++i)
+            QTimer::singleShot(5 * (i + 1), s, [s, piece = m_pieces.at(i)] { s->write(piece); });
+    }
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_client;
+    QList<QByteArray> m_pieces;
+    bool m_answered = false;
+};
+
+static bool openServer(TcpAdapter &port, const QString &host, quint16 tcpPort, QString *error)
+{
+    return port.selectServer(host, tcpPort, error) && port.open(error);
+}
+
+void TestTcpAdapter::requestAndSplitReply()
+{
+    const QByteArray full = rtu::withCrc(QByteArray::fromHex("000302FFCE"));
+    TcpDevice device({full.left(2), full.mid(2, 3), full.mid(5)});
+    TcpAdapter port;
+    RecordingView view;
+    DeviceLink link(&port, &view);
+    QString error;
+    QVERIFY2(openServer(port, QStringLiteral("127.0.0.1"), device.port(), &error), qPrintable(error));
+    QVERIFY(link.isOpen());
+    link.AllowMonitor = true;
+
+    link.ReplyKind = 16;
+    QByteArray frame = QByteArray::fromHex("0003002800010000");
+    link.SendFrame(frame, 8, 10000);
+    QCOMPARE(device.received, frame);
+    QVERIFY(link.ReplyArrived);
+    QCOMPARE(view.texts, (QList<QPair<QString, QString>>{{"relaytl", "-5"}}));
+    QVERIFY(view.monitor.endsWith(QStringLiteral("接收: 00 03 02 FF CE %1 \r\n")
+                                      .arg(QString::fromLatin1(full.right(2).toHex(' ').toUpper()))));
+    link.ClosePort();
+    QVERIFY(!port.isOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(!device.connected(), 10000);
+}
+
+void TestTcpAdapter::lostWhenServerCloses()
+{
+    TcpAdapter port;
+    RecordingView view;
+    DeviceLink link(&port, &view);
+    TcpDevice device;
+    QString error;
+    QVERIFY2(openServer(port, QStringLiteral("127.0.0.1"), device.port(), &error), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(device.connected(), 10000);
+    device.closeClient();
+    QTRY_VERIFY_WITH_TIMEOUT(!view.messages.isEmpty(), 10000);
+    QVERIFY(!port.isOpen());
+    QCOMPARE(view.portControls.last(), false);
+    QCOMPARE(view.messages.first(), QStringLiteral("串口已断开：连接已被服务器关闭"));
+    // No repeats while the event loop runs on.
+    QTest::qWait(200);
+    QCOMPARE(view.messages.size(), 1);
+
+    // A request now goes nowhere and waits for nothing.
+    QByteArray frame = QByteArray::fromHex("0003000100010000");
+    link.SendFrame(frame, 8, 100);
+    QVERIFY(!link.ReplyArrived);
+
+    // The same server can be reached again.
+    QVERIFY2(port.open(&error), qPrintable(error));
+    QVERIFY(link.isOpen());
+    link.SendFrame(frame, 8, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(device.received, frame, 10000);
+}
+
+void TestTcpAdapter::openFailures_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("closedPort");
+    QTest::addColumn<QString>("message");
+    // A name under .invalid never resolves (RFC 6761).
+    QTest::newRow("unresolved") << QStringLiteral("qm27-device-server.invalid") << false
+                                << QStringLiteral("无法解析主机名");
+    // A loopback port that was just released: nothing listens there.
+    QTest::newRow("refused") << QStringLiteral("127.0.0.1") << true
+                             << QStringLiteral("连接被拒绝（该端口没有服务）");
+}
+
+void TestTcpAdapter::openFailures()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, closedPort);
+    QFETCH(QString, message);
+    quint16 tcpPort = 502;
+    if (closedPort) {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        tcpPort = server.serverPort();
+    }
+    TcpAdapter port;
+    // A slow resolver must not turn "no such name" into a timeout here.
+    port.setConnectTimeout(30000);
+    QString error;
+    QVERIFY(port.selectServer(host, tcpPort, &error));
+    QVERIFY(!port.open(&error));
+    QCOMPARE(error, message);
+    QVERIFY(!port.isOpen());
+    QVERIFY(!port.isConnecting());
+}
+
+void TestTcpAdapter::closeWhileConnecting()
+{
+    // The user presses "关闭" (or the program ends) while the name is still being looked up: the
+    // event loop ran during the connect, and open gives up at once.
+    TcpAdapter port;
+    port.setConnectTimeout(30000);
+    QString error;
+    QVERIFY(port.selectServer(QStringLiteral("qm27-device-server.invalid"), 502, &error));
+    bool refusedMeanwhile = false;
+    connect(port.findChild<QTcpSocket *>(), &QTcpSocket::stateChanged, this, [&](auto state) {
+        if (state != QAbstractSocket::HostLookupState)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                QString nested;
+                refusedMeanwhile = !port.open(&nested) && nested == QStringLiteral("正在连接，请稍候") &&
+                                   !port.selectServer(QStringLiteral("127.0.0.1"), 1, &nested);
+                port.close(nullptr);
+            },
+            Qt::QueuedConnection);
+    });
+    QVERIFY(!port.open(&error));
+    QCOMPARE(error, QStringLiteral("连接已取消"));
+    QVERIFY(refusedMeanwhile);
+    QVERIFY(!port.isOpen());
+    QVERIFY(!port.isConnecting());
+}
+
+QTEST_MAIN(TestTcpAdapter)
+#include "tst_tcpadapter.moc"
