@@ -10,11 +10,14 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <sys/socket.h>
+
 class TestTcpAdapter : public QObject
 {
     Q_OBJECT
 private slots:
     void requestAndSplitReply();
+    void lostWhenServerCloses_data();
     void lostWhenServerCloses();
     void openFailures_data();
     void openFailures();
@@ -38,10 +41,17 @@ public:
     }
     quint16 port() const { return m_server.serverPort(); }
     bool connected() const { return m_client && m_client->state() == QAbstractSocket::ConnectedState; }
-    void closeClient()
+    // Ends the connection with FIN, or with RST as a device server does that restarts or drops a
+    // half-dead connection.
+    void closeClient(bool reset)
     {
-        if (m_client)
-            m_client->close();
+        if (!m_client)
+            return;
+        if (reset) {
+            const linger hard{1, 0};
+            setsockopt(int(m_client->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        }
+        m_client->close();
     }
     QByteArray received;
 
@@ -92,8 +102,18 @@ void TestTcpAdapter::requestAndSplitReply()
     QTRY_VERIFY_WITH_TIMEOUT(!device.connected(), 10000);
 }
 
+void TestTcpAdapter::lostWhenServerCloses_data()
+{
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("closed") << false << QStringLiteral("串口已断开：连接已被服务器关闭");
+    QTest::newRow("reset") << true << QStringLiteral("串口已断开：连接已被服务器关闭");
+}
+
 void TestTcpAdapter::lostWhenServerCloses()
 {
+    QFETCH(bool, reset);
+    QFETCH(QString, message);
     TcpAdapter port;
     RecordingView view;
     DeviceLink link(&port, &view);
@@ -101,11 +121,11 @@ void TestTcpAdapter::lostWhenServerCloses()
     QString error;
     QVERIFY2(openServer(port, QStringLiteral("127.0.0.1"), device.port(), &error), qPrintable(error));
     QTRY_VERIFY_WITH_TIMEOUT(device.connected(), 10000);
-    device.closeClient();
+    device.closeClient(reset);
     QTRY_VERIFY_WITH_TIMEOUT(!view.messages.isEmpty(), 10000);
     QVERIFY(!port.isOpen());
     QCOMPARE(view.portControls.last(), false);
-    QCOMPARE(view.messages.first(), QStringLiteral("串口已断开：连接已被服务器关闭"));
+    QCOMPARE(view.messages.first(), message);
     // No repeats while the event loop runs on.
     QTest::qWait(200);
     QCOMPARE(view.messages.size(), 1);
