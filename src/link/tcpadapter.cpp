@@ -50,36 +50,22 @@ QString TcpAdapter::errorText(QAbstractSocket::SocketError error, const QString 
     return socketText;
 }
 
-bool TcpAdapter::selectServer(const QString &host, quint16 port, QString *error)
+bool TcpAdapter::select(const PortName &name, QString *error)
 {
     QString refusal;
     if (m_connecting)
         refusal = QStringLiteral("正在连接，请稍候");
-    else if (host.isEmpty())
-        refusal = QStringLiteral("缺少主机名");
-    else if (port == 0)
-        refusal = QStringLiteral("无效的网络端口号");
+    else if (name.kind != PortName::Kind::Tcp)
+        refusal = name.kind == PortName::Kind::Invalid ? name.error
+                                                       : QStringLiteral("网络连接不能打开串口：") + name.text;
     if (!refusal.isEmpty()) {
         if (error)
             *error = refusal;
         return false;
     }
-    m_host = host;
-    m_tcpPort = port;
+    m_host = name.host;
+    m_tcpPort = name.tcpPort;
     return true;
-}
-
-bool TcpAdapter::setCommPort(int, QString *error)
-{
-    if (error)
-        *error = QStringLiteral("不是网络地址");
-    return false;
-}
-
-void TcpAdapter::setDevicePath(const QString &)
-{
-    m_host.clear();
-    m_tcpPort = 0;
 }
 
 bool TcpAdapter::open(QString *error)

@@ -22,10 +22,9 @@ public:
     // Connecting, name lookup included, gives up after this long (a server that never answers).
     static constexpr int DefaultConnectTimeoutMs = 3000;
 
-    // Selects the server for the next open. Refused while a connection is being made.
-    bool selectServer(const QString &host, quint16 port, QString *error);
-    bool setCommPort(int number, QString *error) override;
-    void setDevicePath(const QString &path) override;
+    // Selects the server of a "tcp://HOST:PORT" name for the next open; any other kind of name is
+    // refused, and so is any name while a connection is being made.
+    bool select(const PortName &name, QString *error) override;
     // Resolves the host and connects inside a nested event loop, so the window stays live; returns
     // when connected, refused, unresolved, closed by close(), or after the connect timeout.
     bool open(QString *error) override;

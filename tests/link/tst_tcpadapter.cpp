@@ -3,6 +3,7 @@
 // and a name that doesn't resolve, a refused connection or a connection abandoned give their messages.
 #include "fakes.h"
 #include "link/devicelink.h"
+#include "link/portname.h"
 #include "link/rtuframe.h"
 #include "link/tcpadapter.h"
 
@@ -72,9 +73,9 @@ private:
     bool m_answered = false;
 };
 
-static bool openServer(TcpAdapter &port, const QString &host, quint16 tcpPort, QString *error)
+static QString tcpName(const QString &host, quint16 tcpPort)
 {
-    return port.selectServer(host, tcpPort, error) && port.open(error);
+    return QStringLiteral("tcp://%1:%2").arg(host).arg(tcpPort);
 }
 
 void TestTcpAdapter::requestAndSplitReply()
@@ -84,16 +85,16 @@ void TestTcpAdapter::requestAndSplitReply()
     TcpAdapter port;
     RecordingView view;
     DeviceLink link(&port, &view);
-    QString error;
-    QVERIFY2(openServer(port, QStringLiteral("127.0.0.1"), device.port(), &error), qPrintable(error));
-    QVERIFY(link.isOpen());
-    link.AllowMonitor = true;
+    link.OpenPort(tcpName(QStringLiteral("127.0.0.1"), device.port()));
+    QVERIFY2(link.isOpen(), qPrintable(view.messages.join(u'|')));
+    QCOMPARE(view.portControls, QList<bool>{true});
 
-    link.ReplyKind = 16;
-    QByteArray frame = QByteArray::fromHex("0003002800010000");
-    link.SendFrame(frame, 8, 10000);
-    QCOMPARE(device.received, frame);
-    QVERIFY(link.ReplyArrived);
+    link.setReplyWait(10000);
+    const QByteArray request = rtu::header(0, rtu::ReadHolding, 40, 1);
+    const Exchange exchange = link.send({request + QByteArray(2, '\0'), 16, 8, {}});
+    QCOMPARE(device.received, rtu::withCrc(request));
+    QCOMPARE(exchange.outcome, Outcome::Ok);
+    QCOMPARE(exchange.reply, full);
     QCOMPARE(view.texts, (QList<QPair<QString, QString>>{{"relaytl", "-5"}}));
     QVERIFY(view.monitor.endsWith(QStringLiteral("接收: 00 03 02 FF CE %1 \r\n")
                                       .arg(QString::fromLatin1(full.right(2).toHex(' ').toUpper()))));
@@ -118,8 +119,9 @@ void TestTcpAdapter::lostWhenServerCloses()
     RecordingView view;
     DeviceLink link(&port, &view);
     TcpDevice device;
-    QString error;
-    QVERIFY2(openServer(port, QStringLiteral("127.0.0.1"), device.port(), &error), qPrintable(error));
+    const QString name = tcpName(QStringLiteral("127.0.0.1"), device.port());
+    link.OpenPort(name);
+    QVERIFY2(link.isOpen(), qPrintable(view.messages.join(u'|')));
     QTRY_VERIFY_WITH_TIMEOUT(device.connected(), 10000);
     device.closeClient(reset);
     QTRY_VERIFY_WITH_TIMEOUT(!view.messages.isEmpty(), 10000);
@@ -131,15 +133,15 @@ void TestTcpAdapter::lostWhenServerCloses()
     QCOMPARE(view.messages.size(), 1);
 
     // A request now goes nowhere and waits for nothing.
-    QByteArray frame = QByteArray::fromHex("0003000100010000");
-    link.SendFrame(frame, 8, 100);
-    QVERIFY(!link.ReplyArrived);
+    const QByteArray request = rtu::header(0, rtu::ReadHolding, 1, 1);
+    QCOMPARE(link.transact(request).outcome, Outcome::NotOpen);
 
     // The same server can be reached again.
-    QVERIFY2(port.open(&error), qPrintable(error));
+    link.OpenPort(name);
     QVERIFY(link.isOpen());
-    link.SendFrame(frame, 8, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(device.received, frame, 10000);
+    link.setReplyWait(0);
+    link.transact(request);
+    QTRY_COMPARE_WITH_TIMEOUT(device.received, rtu::withCrc(request), 10000);
 }
 
 void TestTcpAdapter::openFailures_data()
@@ -170,7 +172,7 @@ void TestTcpAdapter::openFailures()
     // A slow resolver must not turn "no such name" into a timeout here.
     port.setConnectTimeout(30000);
     QString error;
-    QVERIFY(port.selectServer(host, tcpPort, &error));
+    QVERIFY(port.select(parsePortName(tcpName(host, tcpPort)), &error));
     QVERIFY(!port.open(&error));
     QCOMPARE(error, message);
     QVERIFY(!port.isOpen());
@@ -184,7 +186,7 @@ void TestTcpAdapter::closeWhileConnecting()
     TcpAdapter port;
     port.setConnectTimeout(30000);
     QString error;
-    QVERIFY(port.selectServer(QStringLiteral("qm27-device-server.invalid"), 502, &error));
+    QVERIFY(port.select(parsePortName(QStringLiteral("tcp://qm27-device-server.invalid:502")), &error));
     bool refusedMeanwhile = false;
     connect(port.findChild<QTcpSocket *>(), &QTcpSocket::stateChanged, this, [&](auto state) {
         if (state != QAbstractSocket::HostLookupState)
@@ -194,7 +196,7 @@ void TestTcpAdapter::closeWhileConnecting()
             [&] {
                 QString nested;
                 refusedMeanwhile = !port.open(&nested) && nested == QStringLiteral("正在连接，请稍候") &&
-                                   !port.selectServer(QStringLiteral("127.0.0.1"), 1, &nested);
+                                   !port.select(parsePortName(QStringLiteral("tcp://127.0.0.1:1")), &nested);
                 port.close(nullptr);
             },
             Qt::QueuedConnection);
