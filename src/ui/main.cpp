@@ -1,6 +1,7 @@
 // qm27-config: the configuration tool's entry point. Options: --port NAME puts NAME into the port box,
 // --open opens it at start as "打开" does.
 #include "commands/commands.h"
+#include "link/anyport.h"
 #include "link/serialadapter.h"
 #include "mainwindow.h"
 #include "quitsignals.h"
@@ -20,9 +21,10 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("QM27 温湿度报警器设置工具（Modbus RTU，RS-485）"));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("启动时放入端口框的串口名，如 COM3 或 /dev/ttyUSB0。"),
-                                        QStringLiteral("NAME"));
+    const QCommandLineOption portOption(
+        QStringLiteral("port"),
+        QStringLiteral("启动时放入端口框的串口名，如 COM3、/dev/ttyUSB0 或 tcp://192.168.1.200:4001。"),
+        QStringLiteral("NAME"));
     parser.addOption(portOption);
     const QCommandLineOption openOption(QStringLiteral("open"),
                                         QStringLiteral("启动后立即打开端口框中的串口，如同按下“打开”。"));
@@ -40,7 +42,7 @@ int main(int argc, char *argv[])
     // also holds back a signal that comes while the port is being closed on the way out.
     const QuitSignals quitSignals;
     // The adapter outlives the window, whose link holds it.
-    SerialAdapter port;
+    AnyPort port;
     const commands::SystemClock clock;
     MainWindow window(&port, SettingsFile::defaultPath(), &clock);
     window.setPortList(SerialAdapter::systemPorts());

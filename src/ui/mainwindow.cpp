@@ -9,6 +9,7 @@
 #include "helpwindow.h"
 #include "link/devicelink.h"
 #include "link/portname.h"
+#include "networkwait.h"
 #include "settingsbinder.h"
 #include "windowplacement.h"
 
@@ -100,6 +101,7 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
         [this](const QString &message) { showMessage(message); }, this);
     m_link->SetButtonState();
     m_binder->readAtStart();
+    new NetworkWait(this);
     m_comboPort->setFocus();
 }
 

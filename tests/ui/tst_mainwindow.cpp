@@ -178,7 +178,11 @@ void TestMainWindow::windowFrame()
     QCOMPARE(sm->text(), QStringLiteral("说明"));
     QVERIFY(!sm->menu());
     QVERIFY(h.window->menuBar()->actions().contains(sm));
-    QCOMPARE(h.window->menuBar()->actions().size(), 1);
+    // Beside it only "网络等待时间", which also acts at once.
+    QCOMPARE(h.window->menuBar()->actions().size(), 2);
+    QAction *wait = h.window->menuBar()->actions().last();
+    QCOMPARE(wait->text(), QStringLiteral("网络等待时间"));
+    QVERIFY(!wait->menu());
 }
 
 void TestMainWindow::controlsMatchTheirTables()

@@ -1,0 +1,200 @@
+// The network adapter over QTcpSocket: name lookup and connection without freezing the window, no delay
+// on small writes (a request is one short frame), a receive event for every arrival, and a lost signal
+// when the server closes the connection or the network breaks.
+#include "tcpadapter.h"
+
+#include <QEventLoop>
+#include <QNetworkProxy>
+#include <QTcpSocket>
+#include <QTimer>
+
+TcpAdapter::TcpAdapter(QObject *parent) : SerialPortInterface(parent), m_socket(new QTcpSocket(this))
+{
+    // A device server sits on the technician's network; a proxy from the environment would stand
+    // between the PC and the bus and rewrite nothing useful.
+    m_socket->setProxy(QNetworkProxy::NoProxy);
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] { emit commEvent(EvReceive); });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &TcpAdapter::onErrorOccurred);
+    connect(m_socket, &QTcpSocket::disconnected, this, &TcpAdapter::onDisconnected);
+}
+
+TcpAdapter::~TcpAdapter()
+{
+    // An open() still waiting for its connection returns as soon as control gets back to it.
+    if (m_connectLoop)
+        m_connectLoop->quit();
+}
+
+QString TcpAdapter::errorText(QAbstractSocket::SocketError error, const QString &socketText)
+{
+    switch (error) {
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("无法解析主机名");
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("连接被拒绝（该端口没有服务）");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("连接超时");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("连接已被服务器关闭");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("网络出错，连接已断开");
+    case QAbstractSocket::SocketAccessError:
+        return QStringLiteral("没有使用网络的权限");
+    case QAbstractSocket::SocketResourceError:
+        return QStringLiteral("系统网络资源不足");
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return QStringLiteral("本机不支持该网络地址");
+    default:
+        break;
+    }
+    return socketText;
+}
+
+bool TcpAdapter::select(const PortName &name, QString *error)
+{
+    QString refusal;
+    if (m_connecting)
+        refusal = QStringLiteral("正在连接，请稍候");
+    else if (name.kind != PortName::Kind::Tcp)
+        refusal = name.kind == PortName::Kind::Invalid ? name.error
+                                                       : QStringLiteral("网络连接不能打开串口：") + name.text;
+    if (!refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
+    m_host = name.host;
+    m_tcpPort = name.tcpPort;
+    return true;
+}
+
+bool TcpAdapter::open(QString *error)
+{
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (m_connecting)
+        return fail(QStringLiteral("正在连接，请稍候"));
+    if (m_open)
+        return fail(QStringLiteral("连接已经打开"));
+    if (m_host.isEmpty() || m_tcpPort == 0)
+        return fail(QStringLiteral("没有指定服务器地址"));
+
+    m_socket->abort();
+    m_cancelled = false;
+    m_connecting = true;
+
+    // Lookup and connection run from the event loop; the window keeps painting and taking clicks.
+    const QPointer<TcpAdapter> self(this);
+    QEventLoop loop;
+    QTimer timer;
+    bool timedOut = false;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    connect(m_socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    connect(m_socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    m_connectLoop = &loop;
+    timer.start(m_connectTimeoutMs);
+    m_socket->connectToHost(m_host, m_tcpPort);
+    const auto pending = [this] {
+        const auto state = m_socket->state();
+        return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState;
+    };
+    if (pending())
+        loop.exec();
+    if (!self)
+        return fail(QStringLiteral("连接已取消"));
+    m_connectLoop = nullptr;
+    m_connecting = false;
+
+    if (!m_cancelled && m_socket->state() == QAbstractSocket::ConnectedState) {
+        // One request is a few bytes and the wait for its reply is short: send at once.
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        m_open = true;
+        m_losing = false;
+        ++m_openCount;
+        return true;
+    }
+
+    QString text;
+    if (m_cancelled)
+        text = QStringLiteral("连接已取消");
+    else if (timedOut)
+        text = errorText(QAbstractSocket::SocketTimeoutError, {});
+    else if (pending())
+        text = QStringLiteral("连接已取消"); // the application is quitting
+    else
+        text = errorText(m_socket->error(), m_socket->errorString());
+    m_socket->abort();
+    return fail(text);
+}
+
+bool TcpAdapter::close(QString *)
+{
+    if (m_connecting) {
+        m_cancelled = true;
+        if (m_connectLoop)
+            m_connectLoop->quit();
+        return true;
+    }
+    if (!m_open)
+        return true;
+    m_open = false; // before abort(): the disconnected signal it raises is not a loss
+    m_socket->flush();
+    m_socket->abort();
+    return true;
+}
+
+bool TcpAdapter::isOpen() const
+{
+    return m_open;
+}
+
+void TcpAdapter::write(const QByteArray &bytes)
+{
+    // A failed write raises errorOccurred; a connection that has gone is handled there.
+    if (m_open && m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->write(bytes);
+}
+
+QByteArray TcpAdapter::readAll()
+{
+    return m_socket->isOpen() ? m_socket->readAll() : QByteArray();
+}
+
+void TcpAdapter::onErrorOccurred(QAbstractSocket::SocketError error)
+{
+    if (m_open)
+        connectionGone(errorText(error, m_socket->errorString()));
+}
+
+void TcpAdapter::onDisconnected()
+{
+    if (m_open)
+        connectionGone(errorText(QAbstractSocket::RemoteHostClosedError, {}));
+}
+
+void TcpAdapter::connectionGone(const QString &description)
+{
+    if (m_losing)
+        return;
+    m_losing = true;
+    // Closed from the event queue, not from inside the socket's own notification.
+    QMetaObject::invokeMethod(
+        this,
+        [this, description, openCount = m_openCount] {
+            // The user may have closed the connection, or closed and opened it again, in the meantime.
+            if (openCount != m_openCount || !m_open)
+                return;
+            m_open = false;
+            m_socket->abort();
+            emit lost(description);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,60 @@
+// The network adapter over QTcpSocket: a serial device server in transparent mode carries the bus bytes
+// unchanged, so the link sends the same RTU frames to it as to a serial port. The only code that touches
+// QTcpSocket; socket errors become Chinese descriptions here and nowhere else.
+#pragma once
+
+#include "serialport.h"
+
+#include <QAbstractSocket>
+#include <QPointer>
+#include <QString>
+
+class QEventLoop;
+class QTcpSocket;
+
+class TcpAdapter : public SerialPortInterface
+{
+    Q_OBJECT
+public:
+    explicit TcpAdapter(QObject *parent = nullptr);
+    ~TcpAdapter() override;
+
+    // Connecting, name lookup included, gives up after this long (a server that never answers).
+    static constexpr int DefaultConnectTimeoutMs = 3000;
+
+    // Selects the server of a "tcp://HOST:PORT" name for the next open; any other kind of name is
+    // refused, and so is any name while a connection is being made.
+    bool select(const PortName &name, QString *error) override;
+    // Resolves the host and connects inside a nested event loop, so the window stays live; returns
+    // when connected, refused, unresolved, closed by close(), or after the connect timeout.
+    bool open(QString *error) override;
+    // Closes the connection; also abandons a connection still being made (its open returns false).
+    bool close(QString *error) override;
+    bool isOpen() const override;
+    void write(const QByteArray &bytes) override;
+    QByteArray readAll() override;
+
+    bool isConnecting() const { return m_connecting; }
+    void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+    int connectTimeout() const { return m_connectTimeoutMs; }
+
+    // The user's description of a socket error; Qt's own text when there is no better one.
+    static QString errorText(QAbstractSocket::SocketError error, const QString &socketText);
+
+private:
+    void onErrorOccurred(QAbstractSocket::SocketError error);
+    void onDisconnected();
+    // The open connection went away: closed from the event queue, then one lost signal.
+    void connectionGone(const QString &description);
+
+    QTcpSocket *m_socket;
+    QString m_host;
+    quint16 m_tcpPort = 0;
+    int m_connectTimeoutMs = DefaultConnectTimeoutMs;
+    bool m_open = false;
+    bool m_connecting = false;
+    bool m_cancelled = false;
+    bool m_losing = false; // a lost connection is being closed; later errors of the same loss are ignored
+    quint64 m_openCount = 0;
+    QPointer<QEventLoop> m_connectLoop;
+};
