@@ -2,6 +2,8 @@
 // specific by its row, the channel.
 #include "commandcaption.h"
 
+#include "controlfactory.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -36,7 +38,8 @@ QString commandCaption(const QAbstractButton *button, const QComboBox *channelBo
             caption = readCaption(button, frame);
         caption = frame->title() + QStringLiteral("·") + caption;
     }
-    if (channelBox && !channelBox->currentText().isEmpty())
+    // Only a channel's name: the box's prompt or a stray text names none.
+    if (channelBox && channelNames().contains(channelBox->currentText()))
         caption += QStringLiteral("（%1）").arg(channelBox->currentText());
     return caption;
 }

@@ -1,7 +1,9 @@
-// qm27-config: the configuration tool's entry point. Options: --port NAME puts NAME into the port box.
+// qm27-config: the configuration tool's entry point. Options: --port NAME puts NAME into the port box;
+// --log FILE appends every exchange to FILE as CSV.
 #include "commands/commands.h"
 #include "link/serialadapter.h"
 #include "mainwindow.h"
+#include "outcomeviews.h"
 #include "settings/cfggrid.h"
 
 #include <QApplication>
@@ -21,6 +23,11 @@ int main(int argc, char *argv[])
                                         QStringLiteral("启动时放入端口框的串口名，如 COM3 或 /dev/ttyUSB0。"),
                                         QStringLiteral("NAME"));
     parser.addOption(portOption);
+    const QCommandLineOption logOption(
+        QStringLiteral("log"),
+        QStringLiteral("把每次通信（时间、端口、请求、应答、结果）追加到 FILE（CSV）。"),
+        QStringLiteral("FILE"));
+    parser.addOption(logOption);
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "%s\n",
@@ -37,6 +44,9 @@ int main(int argc, char *argv[])
     if (parser.isSet(portOption))
         window.setPortText(parser.value(portOption));
     window.show();
+    // After show: a file that can't be opened is told in a box over the window, and the program runs on.
+    if (parser.isSet(logOption))
+        OutcomeViews::of(&window)->startFileLog(parser.value(logOption));
     // The program ends when its last window closes; an open help window keeps it running.
     return app.exec();
 }

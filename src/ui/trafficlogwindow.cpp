@@ -125,7 +125,13 @@ TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
     connect(m_filter, &QAbstractItemModel::layoutChanged, this, &TrafficLogWindow::updateCount);
     updateCount();
 
-    resize(metrics.horizontalAdvance(QLatin1Char('M')) * 100, metrics.height() * 30);
+    m_view->setColumnWidth(TrafficLogModel::ElapsedColumn, widthOf(QStringLiteral("耗时(ms)")));
+    // Wide enough for every column, 30 rows high.
+    int width = 0;
+    for (int column = 0; column < TrafficLogModel::ColumnCount; ++column)
+        width += m_view->columnWidth(column);
+    resize(width + 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width() + 24,
+           metrics.height() * 30);
 }
 
 void TrafficLogWindow::setSavePathProvider(std::function<QString()> provider)

@@ -178,7 +178,10 @@ void TestMainWindow::windowFrame()
     QCOMPARE(sm->text(), QStringLiteral("说明"));
     QVERIFY(!sm->menu());
     QVERIFY(h.window->menuBar()->actions().contains(sm));
-    QCOMPARE(h.window->menuBar()->actions().size(), 1);
+    // Then "通信记录", the traffic log, and nothing else.
+    QCOMPARE(h.window->menuBar()->actions().size(), 2);
+    QCOMPARE(h.window->menuBar()->actions().first(), sm);
+    QCOMPARE(h.window->menuBar()->actions().last()->text(), QStringLiteral("通信记录"));
 }
 
 void TestMainWindow::controlsMatchTheirTables()
