@@ -160,8 +160,28 @@ QVariant TrafficLogModel::data(const QModelIndex &index, int role) const
         return {};
     const Row &r = rowAt(index.row());
     const bool failed = Outcome(r.outcome) != Outcome::Ok;
-    if (role == FailedRole)
+    // The roles a view asks for every cell it paints come first, without unpacking the row.
+    switch (role) {
+    case FailedRole:
         return failed;
+    case Qt::ForegroundRole:
+        return failed && index.column() == OutcomeColumn ? QVariant(FailureColour) : QVariant();
+    case Qt::TextAlignmentRole:
+        switch (Column(index.column())) {
+        case UnitColumn:
+        case RegisterColumn:
+        case ElapsedColumn:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+    case OutcomeCodeRole:
+        break;
+    default:
+        return {};
+    }
     const Exchange exchange = exchangeAt(index.row());
     if (role == OutcomeCodeRole)
         return outcomeCode(exchange);
@@ -205,19 +225,6 @@ QVariant TrafficLogModel::data(const QModelIndex &index, int role) const
             return exchange.port;
         default:
             return {};
-        }
-    case Qt::ForegroundRole:
-        if (failed && index.column() == OutcomeColumn)
-            return FailureColour;
-        return {};
-    case Qt::TextAlignmentRole:
-        switch (Column(index.column())) {
-        case UnitColumn:
-        case RegisterColumn:
-        case ElapsedColumn:
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        default:
-            return int(Qt::AlignLeft | Qt::AlignVCenter);
         }
     default:
         return {};
