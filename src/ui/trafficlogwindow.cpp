@@ -134,6 +134,14 @@ TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
            metrics.height() * 30);
 }
 
+TrafficLogWindow::~TrafficLogWindow()
+{
+    // The view's scroll bar and the filter go with the widget base, after this part: they must not call
+    // back into it.
+    m_view->verticalScrollBar()->disconnect(this);
+    m_filter->disconnect(this);
+}
+
 void TrafficLogWindow::setSavePathProvider(std::function<QString()> provider)
 {
     m_savePath = std::move(provider);

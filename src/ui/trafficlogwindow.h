@@ -18,6 +18,7 @@ class TrafficLogWindow : public QWidget
 public:
     // model is not owned and must outlive the window.
     explicit TrafficLogWindow(TrafficLogModel *model, QWidget *parent = nullptr);
+    ~TrafficLogWindow() override;
 
     // Where "导出" writes: by default asked with a file dialog; tests give the path. An empty path
     // cancels.
