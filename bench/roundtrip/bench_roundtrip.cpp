@@ -1,5 +1,6 @@
 // Prints, in one run, what a technician feels of the program: the round trip from a read button's click
-// to the value in its box against a device paced at 9600 baud and against an unpaced one, the CPU spent
+// to the value in its box against a device paced at 9600 baud and against an unpaced one (and with the
+// --log file on in every other round, against off in the rest), the CPU spent
 // while a command waits for a device that does not answer, the time from start to the window shown and
 // the peak memory. Runs the real main window on the offscreen platform and qm27-sim on a pseudo-terminal.
 #include "commands/commands.h"
@@ -7,6 +8,7 @@
 #include "link/serialadapter.h"
 #include "support/simprocess.h"
 #include "ui/mainwindow.h"
+#include "ui/outcomeviews.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -82,6 +84,29 @@ struct Session
                           [&] { return box->text() != QStringLiteral("?"); });
     }
 
+    // The same clicks with the --log file on in every other round and off in the rest, so that a drift of
+    // the machine's load touches both alike: *withLog and *withoutLog get the round trips.
+    void roundTripsLogged(const QString &logPath, std::vector<double> *withLog,
+                          std::vector<double> *withoutLog)
+    {
+        auto *box = window->findChild<QLineEdit *>(QStringLiteral("addrbok"));
+        auto *read = window->findChild<QPushButton *>(QStringLiteral("Command46"));
+        OutcomeViews *views = OutcomeViews::of(window.get());
+        int round = 0;
+        const std::vector<double> ms = timeRounds(
+            [&] {
+                box->setText(QStringLiteral("?"));
+                if (round++ % 2 == 0)
+                    views->startFileLog(logPath);
+                else
+                    views->stopFileLog();
+            },
+            [&] { read->click(); }, [&] { return box->text() != QStringLiteral("?"); }, 2 * Rounds);
+        views->stopFileLog();
+        for (size_t i = 0; i < ms.size(); ++i)
+            (i % 2 == 0 ? withLog : withoutLog)->push_back(ms[i]);
+    }
+
     // The same read by a bare client on the serial adapter, with no window and no link: what the
     // device and the pseudo-terminal cost by themselves, so the window's own share shows. Closes the
     // window's port first: one client on the line at a time.
@@ -99,12 +124,12 @@ struct Session
     }
 
 private:
-    // Times Rounds exchanges: prepare untimed, then from send until done() holds (at most 1 s).
+    // Times `rounds` exchanges: prepare untimed, then from send until done() holds (at most 1 s).
     template <class Prepare, class Send, class Done>
-    static std::vector<double> timeRounds(Prepare prepare, Send send, Done done)
+    static std::vector<double> timeRounds(Prepare prepare, Send send, Done done, int rounds = Rounds)
     {
         std::vector<double> ms;
-        for (int i = 0; i < Rounds; ++i) {
+        for (int i = 0; i < rounds; ++i) {
             prepare();
             QElapsedTimer t;
             t.start();
@@ -171,6 +196,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::vector<double> pacedMs = paced.roundTrips();
+    const QString logPath = dir.filePath(QStringLiteral("exchanges.csv"));
+    std::vector<double> pacedLogMs, pacedNoLogMs;
+    paced.roundTripsLogged(logPath, &pacedLogMs, &pacedNoLogMs);
     const std::vector<double> pacedBareMs = paced.bareRoundTripsAfterWindow();
     paced.window.reset();
 
@@ -180,6 +208,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const std::vector<double> fastMs = fast.roundTrips();
+    std::vector<double> fastLogMs, fastNoLogMs;
+    fast.roundTripsLogged(logPath, &fastLogMs, &fastNoLogMs);
     const std::vector<double> fastBareMs = fast.bareRoundTripsAfterWindow();
     fast.window.reset();
 
@@ -213,6 +243,18 @@ int main(int argc, char **argv)
                 "window adds %.2f ms\n",
                 percentile(fastMs, 0.5), percentile(fastMs, 0.99), percentile(fastBareMs, 0.5),
                 percentile(fastMs, 0.5) - percentile(fastBareMs, 0.5));
+    // Every exchange is classified and shown on the status line and in the traffic log in all rounds; the
+    // --log file adds a CSV line written through to the system per exchange.
+    const auto logged = [](const char *device, const std::vector<double> &on,
+                           const std::vector<double> &off) {
+        const double withLog = percentile(on, 0.5);
+        const double without = percentile(off, 0.5);
+        std::printf("round trip with --log, %s: median %.2f ms with the log file, %.2f ms without (rounds "
+                    "interleaved), so logging adds %.2f ms (%+.1f %%)\n",
+                    device, withLog, without, withLog - without, 100 * (withLog - without) / without);
+    };
+    logged("device paced at 9600 baud", pacedLogMs, pacedNoLogMs);
+    logged("unpaced device", fastLogMs, fastNoLogMs);
     std::printf("CPU seconds per second of an unanswered wait: %.4f\n", waitCpuPerSecond);
     std::printf("start to window shown: %.0f ms (best of 5); peak memory at that point %ld KiB\n", startupMs,
                 startupPeakKiB);

@@ -1,10 +1,11 @@
 // qm27-config: the configuration tool's entry point. Options: --port NAME puts NAME into the port box,
-// --open opens it at start as "打开" does.
+// --open opens it at start as "打开" does, --log FILE appends every exchange to FILE as CSV.
 #include "commands/commands.h"
 #include "link/anyport.h"
 #include "link/serialadapter.h"
 #include "mainwindow.h"
 #include "quitsignals.h"
+#include "outcomeviews.h"
 #include "settings/cfggrid.h"
 
 #include <QApplication>
@@ -23,12 +24,17 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     const QCommandLineOption portOption(
         QStringLiteral("port"),
-        QStringLiteral("启动时放入端口框的串口名，如 COM3、/dev/ttyUSB0 或 tcp://192.168.1.200:4001。"),
+        QStringLiteral("启动时放入端口框的串口名，如 COM3、/dev/ttyUSB0 或 tcp://192.0.2.10:4001。"),
         QStringLiteral("NAME"));
     parser.addOption(portOption);
     const QCommandLineOption openOption(QStringLiteral("open"),
                                         QStringLiteral("启动后立即打开端口框中的串口，如同按下“打开”。"));
     parser.addOption(openOption);
+    const QCommandLineOption logOption(
+        QStringLiteral("log"),
+        QStringLiteral("把每次通信（时间、端口、请求、应答、结果）追加到 FILE（CSV）。"),
+        QStringLiteral("FILE"));
+    parser.addOption(logOption);
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "%s\n",
@@ -53,6 +59,9 @@ int main(int argc, char *argv[])
         auto *open = window.findChild<QPushButton *>(QStringLiteral("cmdOpenPort"));
         QMetaObject::invokeMethod(open, &QPushButton::click, Qt::QueuedConnection);
     }
+    // After show: a file that can't be opened is told in a box over the window, and the program runs on.
+    if (parser.isSet(logOption))
+        OutcomeViews::of(&window)->startFileLog(parser.value(logOption));
     // The program ends when its last window closes; an open help window keeps it running.
     return app.exec();
 }

@@ -3,6 +3,7 @@
 // binder.
 #include "mainwindow.h"
 
+#include "commandcaption.h"
 #include "commands/commands.h"
 #include "controls.h"
 #include "controltable.h"
@@ -10,6 +11,7 @@
 #include "link/devicelink.h"
 #include "link/portname.h"
 #include "networkwait.h"
+#include "outcomeviews.h"
 #include "settingsbinder.h"
 #include "windowplacement.h"
 
@@ -91,6 +93,8 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
 
     m_link = new DeviceLink(port, this, this);
     wireCommands();
+    // The status line below the client area, "通信记录" and --log: before the window fixes its size.
+    new OutcomeViews(this);
 
     // The window cannot be resized; the menu bar sits above the client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -116,8 +120,11 @@ void MainWindow::wireCommands()
     for (const commands::CommandRow &row : commands::commandTable()) {
         auto *button = control<QPushButton>(QString::fromLatin1(row.button));
         const commands::CommandRow *entry = &row;
-        connect(button, &QPushButton::clicked, this,
-                [this, entry, button] { runCommand(*entry, button->text()); });
+        connect(button, &QPushButton::clicked, this, [this, entry, button] {
+            const auto *channel =
+                entry->channelBox ? control<QComboBox>(QString::fromLatin1(entry->channelBox)) : nullptr;
+            runCommand(*entry, ui::commandCaption(button, channel));
+        });
     }
     connect(control<QPushButton>(QStringLiteral("tiamset")), &QPushButton::clicked, this,
             &MainWindow::setDeviceClock);

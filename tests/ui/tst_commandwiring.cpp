@@ -375,10 +375,11 @@ void TestCommandWiring::refusedInputSendsNothing()
     QCOMPARE(h.window->link()->replyKind(), quint8(77));
     for (const auto &[box, text] : boxes)
         QCOMPARE(box->text(), text);
-    // The link is told of the refusal, by the button's caption.
+    // The link is told of the refusal, by the button's caption (with its frame's title and channel when
+    // it sits in a frame, as the status line shows it).
     QCOMPARE(told.size(), 1);
     QCOMPARE(told.first().outcome, Outcome::Refused);
-    QCOMPARE(told.first().caption, h.button(button)->text());
+    QVERIFY2(told.first().caption.contains(h.button(button)->text()), qPrintable(told.first().caption));
 }
 
 void TestCommandWiring::closedPortSendsNothing()

@@ -178,11 +178,14 @@ void TestMainWindow::windowFrame()
     QCOMPARE(sm->text(), QStringLiteral("说明"));
     QVERIFY(!sm->menu());
     QVERIFY(h.window->menuBar()->actions().contains(sm));
-    // Beside it only "网络等待时间", which also acts at once.
-    QCOMPARE(h.window->menuBar()->actions().size(), 2);
-    QAction *wait = h.window->menuBar()->actions().last();
-    QCOMPARE(wait->text(), QStringLiteral("网络等待时间"));
-    QVERIFY(!wait->menu());
+    // Beside it the traffic log and the network wait, which also act at once, and nothing else.
+    QStringList items;
+    for (QAction *action : h.window->menuBar()->actions()) {
+        items << action->text();
+        if (action != sm)
+            QVERIFY2(!action->menu(), qPrintable(action->text()));
+    }
+    QCOMPARE(items, QStringList({QStringLiteral("说明"), QStringLiteral("通信记录"), QStringLiteral("网络等待时间")}));
 }
 
 void TestMainWindow::controlsMatchTheirTables()

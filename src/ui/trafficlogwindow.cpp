@@ -1,0 +1,214 @@
+// The traffic log window: a table over the log's rows through a failures-only filter, the newest row kept
+// in view while the user has not scrolled away from it, export through a save file.
+#include "trafficlogwindow.h"
+
+#include "link/exchangelog.h"
+#include "trafficlogmodel.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// Shows every row, or only those whose exchange failed.
+class FailuresFilter : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setFailuresOnly(bool on)
+    {
+        if (on == m_failuresOnly)
+            return;
+        m_failuresOnly = on;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        return !m_failuresOnly ||
+               sourceModel()->index(row, 0, parent).data(TrafficLogModel::FailedRole).toBool();
+    }
+
+private:
+    bool m_failuresOnly = false;
+};
+
+} // namespace
+
+TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_model(model)
+{
+    setObjectName(QStringLiteral("trafficLog"));
+    setWindowTitle(QStringLiteral("通信记录"));
+
+    auto *filter = new FailuresFilter(this);
+    filter->setSourceModel(model);
+    m_filter = filter;
+
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("trafficView"));
+    m_view->setModel(m_filter);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setWordWrap(false);
+    m_view->setAlternatingRowColors(true);
+    m_view->verticalHeader()->hide();
+    // Rows of one fixed height: the view never measures 100,000 rows.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    const QFontMetrics metrics = fontMetrics();
+    const auto widthOf = [&metrics](const QString &sample) { return metrics.horizontalAdvance(sample) + 16; };
+    m_view->setColumnWidth(TrafficLogModel::TimeColumn, widthOf(QStringLiteral("00:00:00.000")));
+    m_view->setColumnWidth(TrafficLogModel::CaptionColumn, widthOf(QStringLiteral("保存数据间隔(S)·读取")));
+    m_view->setColumnWidth(TrafficLogModel::UnitColumn, widthOf(QStringLiteral("地址")));
+    m_view->setColumnWidth(TrafficLogModel::FunctionColumn, widthOf(QStringLiteral("16 写多个")));
+    m_view->setColumnWidth(TrafficLogModel::RegisterColumn, widthOf(QStringLiteral("寄存器")));
+    m_view->setColumnWidth(TrafficLogModel::RequestColumn,
+                           widthOf(QStringLiteral("00 03 00 01 00 01 D4 1B")));
+    m_view->setColumnWidth(TrafficLogModel::ReplyColumn,
+                           widthOf(QStringLiteral("00 03 02 00 01 44 44 00 00")));
+    m_view->setColumnWidth(TrafficLogModel::OutcomeColumn,
+                           widthOf(QStringLiteral("设备拒绝——非法数据地址（02）")));
+
+    m_failuresOnly = new QCheckBox(QStringLiteral("只显示失败"), this);
+    m_failuresOnly->setObjectName(QStringLiteral("failuresOnly"));
+    m_export = new QPushButton(QStringLiteral("导出"), this);
+    m_export->setObjectName(QStringLiteral("exportLog"));
+    m_clear = new QPushButton(QStringLiteral("清空"), this);
+    m_clear->setObjectName(QStringLiteral("clearLog"));
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("logCount"));
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(m_failuresOnly);
+    bar->addSpacing(12);
+    bar->addWidget(m_count, 1);
+    bar->addWidget(m_export);
+    bar->addWidget(m_clear);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_view, 1);
+
+    connect(m_failuresOnly, &QCheckBox::toggled, this, [this, filter](bool on) {
+        filter->setFailuresOnly(on);
+        updateCount();
+        m_view->scrollToBottom();
+    });
+    connect(m_export, &QPushButton::clicked, this, &TrafficLogWindow::exportShown);
+    connect(m_clear, &QPushButton::clicked, m_model, &TrafficLogModel::clear);
+
+    // Follow the newest row until the user scrolls up to read; scrolling back to the end follows again.
+    QScrollBar *scroll = m_view->verticalScrollBar();
+    connect(scroll, &QScrollBar::rangeChanged, this, [this, scroll](int, int max) {
+        if (m_follow)
+            scroll->setValue(max);
+    });
+    connect(scroll, &QScrollBar::valueChanged, this,
+            [this, scroll](int value) { m_follow = value >= scroll->maximum(); });
+
+    connect(m_filter, &QAbstractItemModel::rowsInserted, this, &TrafficLogWindow::updateCount);
+    connect(m_filter, &QAbstractItemModel::rowsRemoved, this, &TrafficLogWindow::updateCount);
+    connect(m_filter, &QAbstractItemModel::modelReset, this, &TrafficLogWindow::updateCount);
+    connect(m_filter, &QAbstractItemModel::layoutChanged, this, &TrafficLogWindow::updateCount);
+    updateCount();
+
+    m_view->setColumnWidth(TrafficLogModel::ElapsedColumn, widthOf(QStringLiteral("耗时(ms)")));
+    // Wide enough for every column, 30 rows high.
+    int width = 0;
+    for (int column = 0; column < TrafficLogModel::ColumnCount; ++column)
+        width += m_view->columnWidth(column);
+    resize(width + 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width() + 24,
+           metrics.height() * 30);
+}
+
+TrafficLogWindow::~TrafficLogWindow()
+{
+    // The view's scroll bar and the filter go with the widget base, after this part: they must not call
+    // back into it.
+    m_view->verticalScrollBar()->disconnect(this);
+    m_filter->disconnect(this);
+}
+
+void TrafficLogWindow::setSavePathProvider(std::function<QString()> provider)
+{
+    m_savePath = std::move(provider);
+}
+
+void TrafficLogWindow::setMessageHandler(std::function<void(const QString &)> handler)
+{
+    m_messageHandler = std::move(handler);
+}
+
+void TrafficLogWindow::updateCount()
+{
+    const int total = m_model->rowCount();
+    const int shown = m_filter->rowCount();
+    m_count->setText(shown == total
+                         ? QStringLiteral("共 %1 条（最多保留 %2 条）").arg(total).arg(m_model->capacity())
+                         : QStringLiteral("显示 %1 条，共 %2 条").arg(shown).arg(total));
+}
+
+bool TrafficLogWindow::exportTo(const QString &path, QString *error) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QByteArray text = exchangelog::csvHeader().toUtf8() + '\n';
+    for (int row = 0; row < m_filter->rowCount(); ++row) {
+        const int source = m_filter->mapToSource(m_filter->index(row, 0)).row();
+        text += exchangelog::csvLine(m_model->exchangeAt(source)).toUtf8() + '\n';
+        if (text.size() > (1 << 20)) {
+            file.write(text);
+            text.clear();
+        }
+    }
+    file.write(text);
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TrafficLogWindow::exportShown()
+{
+    const QString path = m_savePath ? m_savePath()
+                                    : QFileDialog::getSaveFileName(this, QStringLiteral("导出通信记录"),
+                                                                   QStringLiteral("通信记录.csv"),
+                                                                   QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!exportTo(path, &error))
+        showMessage(QStringLiteral("导出通信记录出错：%1\n%2").arg(path, error));
+}
+
+void TrafficLogWindow::showMessage(const QString &text)
+{
+    if (m_messageHandler) {
+        m_messageHandler(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    // The program ships no Qt translations, so the standard button would say "OK".
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.exec();
+}
