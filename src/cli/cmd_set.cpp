@@ -5,6 +5,8 @@
 int runSet(Cli &cli, const QStringList &args)
 {
     QCommandLineParser parser;
+    // After KEY everything is the value: "set T1.calibration -0.3" is a negative number, not an option.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     parser.addPositionalArgument(QStringLiteral("KEY"),
                                  QStringLiteral("配置中的键，通道设置写作 T1.relay_upper。"));
     parser.addPositionalArgument(
