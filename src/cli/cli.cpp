@@ -5,11 +5,41 @@
 #include "stderrview.h"
 
 #include "link/devicelink.h"
+#include "link/exchangelog.h"
 #include "link/serialadapter.h"
 #include "profile/linkrunner.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+
+namespace {
+
+// Appends every exchange of the runner it wraps to the --log file, as the window's log does.
+class LoggingRunner : public ExchangeRunner
+{
+public:
+    LoggingRunner(ExchangeRunner &inner, std::unique_ptr<ExchangeLogFile> file)
+        : m_inner(inner), m_file(std::move(file))
+    {
+    }
+    Exchange transact(const QByteArray &request) override
+    {
+        const Exchange e = m_inner.transact(request);
+        QString error;
+        if (!m_file->append(e, &error) && !m_failed) {
+            m_failed = true; // said once: the device work goes on
+            Cli::message(QStringLiteral("无法写入通信记录 %1：%2").arg(m_file->path(), error));
+        }
+        return e;
+    }
+
+private:
+    ExchangeRunner &m_inner;
+    std::unique_ptr<ExchangeLogFile> m_file;
+    bool m_failed = false;
+};
+
+} // namespace
 
 void StderrView::showMessage(const QString &text)
 {
@@ -98,10 +128,18 @@ int Cli::parse(QCommandLineParser &parser, const QStringList &args, const QStrin
 
 ExchangeRunner *Cli::runner(int *exitCode)
 {
-    if (m_runner)
-        return m_runner.get();
+    if (m_runner || m_linkRunner)
+        return m_runner ? m_runner.get() : m_linkRunner.get();
     if (portText.isEmpty()) {
         *exitCode = usage(QStringLiteral("没有指定串口（--port NAME，如 COM3 或 /dev/ttyUSB0）"));
+        return nullptr;
+    }
+    // The log file is opened first: a path that cannot be written is bad input, found before anything is
+    // sent.
+    auto log = std::make_unique<ExchangeLogFile>();
+    QString error;
+    if (!logPath.isEmpty() && !log->open(logPath, &error)) {
+        *exitCode = usage(QStringLiteral("无法打开通信记录 %1：%2").arg(logPath, error));
         return nullptr;
     }
     m_port = std::make_unique<SerialAdapter>();
@@ -112,8 +150,11 @@ ExchangeRunner *Cli::runner(int *exitCode)
         *exitCode = ExitFailed;
         return nullptr;
     }
-    m_runner = std::make_unique<LinkRunner>(*m_link, timeoutMs);
-    m_runner->setPortText(portText);
+    m_linkRunner = std::make_unique<LinkRunner>(*m_link, timeoutMs);
+    m_linkRunner->setPortText(portText);
+    if (logPath.isEmpty())
+        return m_linkRunner.get();
+    m_runner = std::make_unique<LoggingRunner>(*m_linkRunner, std::move(log));
     return m_runner.get();
 }
 

@@ -35,6 +35,7 @@ public:
     QString portText;
     quint8 unit = 0;
     int timeoutMs = 100;
+    QString logPath; // --log: every exchange appended as a CSV line; empty for none
 
     // Parses a subcommand's own arguments (args[0] is the subcommand's name). Returns -1 to go on, or
     // the exit code to end with: 0 after printing --help, 2 after a usage error.
@@ -64,7 +65,8 @@ private:
     std::unique_ptr<SerialAdapter> m_port;
     std::unique_ptr<StderrView> m_view;
     std::unique_ptr<DeviceLink> m_link;
-    std::unique_ptr<LinkRunner> m_runner;
+    std::unique_ptr<LinkRunner> m_linkRunner;
+    std::unique_ptr<ExchangeRunner> m_runner; // the link runner, or a logging runner around it
     profile::BlockMemory m_memory;
 };
 

@@ -50,9 +50,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption timeout(QStringLiteral("timeout"),
                                      QStringLiteral("每个请求等待应答的毫秒数（默认 100）。"),
                                      QStringLiteral("MS"), QStringLiteral("100"));
-    const QCommandLineOption log(QStringLiteral("log"),
-                                 QStringLiteral("把每个请求及其结果记入 CSV 文件（尚未提供）。"),
-                                 QStringLiteral("FILE"));
+    const QCommandLineOption log(
+        QStringLiteral("log"),
+        QStringLiteral("把每个请求、应答及结果追加到 CSV 文件（与窗口的通信记录格式相同）。"),
+        QStringLiteral("FILE"));
     parser.addOptions({help, version, port, unit, timeout, log});
     parser.addPositionalArgument(QStringLiteral("COMMAND"), QStringLiteral("要执行的命令（见下）。"));
     parser.addPositionalArgument(QStringLiteral("ARGS"), QStringLiteral("命令的参数与选项。"),
@@ -84,8 +85,7 @@ int main(int argc, char *argv[])
     if (!ok || cli.timeoutMs < 1 || cli.timeoutMs > 60000)
         return Cli::usage(
             QStringLiteral("--timeout：应为 1 到 60000 之间的毫秒数，实际为“%1”").arg(parser.value(timeout)));
-    if (parser.isSet(log))
-        return Cli::usage(QStringLiteral("--log 尚未提供（通信记录的 CSV 格式将与窗口共用）"));
+    cli.logPath = parser.value(log);
 
     for (const Subcommand &c : subcommands())
         if (rest.first() == QLatin1String(c.name))

@@ -35,14 +35,6 @@ Run qm27ctl(const QStringList &args, const QByteArray &input = {})
             QString::fromUtf8(p.readAllStandardError())};
 }
 
-bool simHasOption(const QString &option)
-{
-    QProcess p;
-    p.start(QStringLiteral(QM27_SIM_PATH), {QStringLiteral("--help")});
-    p.waitForFinished(10000);
-    return (p.readAllStandardOutput() + p.readAllStandardError()).contains(option.toUtf8());
-}
-
 } // namespace
 
 class TestQm27ctl : public QObject
@@ -139,7 +131,8 @@ void TestQm27ctl::badUsageSendsNothing_data()
     QTest::newRow("write unknown key")
         << QStringList{"write", "@bad.json"} << QByteArray(ok).replace("reconnect", "reconect")
         << "settings.reconect";
-    QTest::newRow("log not yet") << QStringList{"--log", "x.csv", "read"} << QByteArray() << "--log";
+    QTest::newRow("log not writable")
+        << QStringList{"--log", "/nonexistent/x.csv", "read"} << QByteArray() << "/nonexistent/x.csv";
 }
 
 void TestQm27ctl::badUsageSendsNothing()
@@ -272,8 +265,6 @@ void TestQm27ctl::silentDeviceFails()
 
 void TestQm27ctl::blockRefusingDevice()
 {
-    if (!simHasOption(QStringLiteral("--single")))
-        QSKIP("qm27-sim has no --single yet");
     QVERIFY(startSim(*m_a));
     QVERIFY(startSim(*m_b, {QStringLiteral("--single")}));
     const Run a = qm27ctl(port(*m_a) << QStringLiteral("read"));
@@ -285,6 +276,17 @@ void TestQm27ctl::blockRefusingDevice()
     QCOMPARE(settingsOf(b.out), settingsOf(a.out));
     QTRY_COMPARE(m_a->received().size(), 15);
     QTRY_COMPARE(m_b->received().size(), 15 + 77);
+
+    // The log holds one CSV line per exchange, the refused blocks as exception 03.
+    const QString csv = file(QStringLiteral("b.csv"));
+    QCOMPARE(qm27ctl(port(*m_b) << QStringLiteral("--log") << csv << QStringLiteral("read")).code, 0);
+    QFile log(csv);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 1 + 15 + 77);
+    QVERIFY(lines.first().startsWith("time,"));
+    QVERIFY(std::any_of(lines.begin(), lines.end(),
+                        [](const QByteArray &l) { return l.contains("exception:03"); }));
 }
 
 QTEST_GUILESS_MAIN(TestQm27ctl)

@@ -1,6 +1,7 @@
 // An exchange runner on the simulated device model itself (SimDevice, no port): requests are served in
-// process, and the faults the profile code must survive are put between them: a device that refuses or
-// ignores block reads, refuses one register, ignores or refuses a write, or vanishes after N requests.
+// process, by a device that may read one register per request only (its own single-read mode), and the
+// faults the profile code must survive are put between them: a device silent to block reads, refusing
+// one register, ignoring or refusing a write, or vanishing after N requests.
 #pragma once
 
 #include "link/exchange.h"
@@ -35,8 +36,6 @@ public:
         if (fn == rtu::ReadHolding && count > 1 && reg != rtu::ServerAddressRegister) {
             if (blocks == Blocks::Silent)
                 return noReply(e);
-            if (blocks == Blocks::Refuse)
-                return exception(e);
         }
         for (int r = reg; r < reg + count; ++r) {
             if (fn == rtu::ReadHolding && unreadable.contains(r))
@@ -49,6 +48,7 @@ public:
             e.outcome = Outcome::Ok;
             return e;
         }
+        device.setSingleRegisterReads(blocks == Blocks::Refuse); // exception 03 to block reads
         const SimDevice::Outcome out = device.serve(e.request, ++m_nowMs);
         if (out.reply.isEmpty())
             return noReply(e);
