@@ -2,6 +2,7 @@
 // to the port, and shows what the link decodes. Configure.txt is read at start and rewritten when the
 // port box or the server address box loses focus.
 #include "mainwindow.h"
+#include "profilemenu.h"
 
 #include "commands/commands.h"
 #include "controls.h"
@@ -138,6 +139,7 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
 
     m_link = new DeviceLink(port, this, this);
     wireCommands();
+    new ProfileMenu(this);
 
     // The window cannot be resized; the menu bar sits above the client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);

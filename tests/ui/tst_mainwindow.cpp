@@ -178,7 +178,10 @@ void TestMainWindow::windowFrame()
     QCOMPARE(sm->text(), QStringLiteral("说明"));
     QVERIFY(!sm->menu());
     QVERIFY(h.window->menuBar()->actions().contains(sm));
-    QCOMPARE(h.window->menuBar()->actions().size(), 1);
+    // Beside it only the "设备配置" menu.
+    QCOMPARE(h.window->menuBar()->actions().size(), 2);
+    QCOMPARE(h.window->menuBar()->actions().first()->text(), QStringLiteral("设备配置"));
+    QVERIFY(h.window->menuBar()->actions().first()->menu());
 }
 
 void TestMainWindow::controlsMatchTheirTables()
