@@ -84,7 +84,13 @@ ProfileDialog *ProfileMenu::dialog()
 {
     if (m_dialog)
         return m_dialog;
+    // Asked at the start of every operation: the device address box, and the port the link has open.
     const auto unit = [this]() -> std::optional<quint8> {
+        if (auto *port = m_window->findChild<QComboBox *>(QStringLiteral("ComboPort"))) {
+            m_runner->setPortText(port->currentText());
+            if (m_dialog)
+                m_dialog->setPortText(port->currentText());
+        }
         auto *box = m_window->findChild<QLineEdit *>(QStringLiteral("Text2"));
         const QString text = box ? box->text() : QString();
         const std::optional<quint8> u = commands::parseUnitAddress(text);
