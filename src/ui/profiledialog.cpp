@@ -42,7 +42,6 @@ ProfileDialog::ProfileDialog(ExchangeRunner &runner, std::function<std::optional
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     for (int row = 0; row < settings().size(); ++row) {
         const Setting &s = settings().at(row);
         m_table->setItem(row, NameColumn,
@@ -53,8 +52,12 @@ ProfileDialog::ProfileDialog(ExchangeRunner &runner, std::function<std::optional
         m_table->setItem(row, FileColumn, new QTableWidgetItem);
         m_table->item(row, NameColumn)->setToolTip(s.key);
     }
-    m_table->resizeColumnsToContents();
-    m_table->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
+    m_table->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(ChannelColumn, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(DeviceColumn, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(FileColumn, QHeaderView::Stretch);
 
     m_status = new QLabel(QStringLiteral("尚未读取设备。"), this);
     m_status->setObjectName(QStringLiteral("profileStatus"));
