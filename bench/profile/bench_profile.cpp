@@ -6,7 +6,6 @@
 #include "link/linkview.h"
 #include "link/serialadapter.h"
 #include "profile/deviceio.h"
-#include "profile/linkrunner.h"
 #include "support/simprocess.h"
 
 #include <QCoreApplication>
@@ -25,7 +24,6 @@ constexpr double DeviceGapMs = 4;             // the simulated device answers af
 class NoView : public LinkView
 {
 public:
-    QString monitorText() const override { return {}; }
     void setMonitorText(const QString &) override {}
     void appendMonitorText(const QString &) override {}
     void showText(const QString &, const QString &) override {}
@@ -80,7 +78,8 @@ int main(int argc, char *argv[])
     if (!link.isOpen())
         return 1;
     // The longest paced reply (the 35-byte server-address block) takes 36 ms after the device's 4 ms.
-    LinkRunner runner(link, 200);
+    link.setReplyWait(200);
+    ExchangeRunner &runner = link;
     using namespace profile;
 
     BlockMemory blocks;

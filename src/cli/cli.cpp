@@ -6,8 +6,8 @@
 
 #include "link/devicelink.h"
 #include "link/exchangelog.h"
+#include "link/portname.h"
 #include "link/serialadapter.h"
-#include "profile/linkrunner.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -128,10 +128,15 @@ int Cli::parse(QCommandLineParser &parser, const QStringList &args, const QStrin
 
 ExchangeRunner *Cli::runner(int *exitCode)
 {
-    if (m_runner || m_linkRunner)
-        return m_runner ? m_runner.get() : m_linkRunner.get();
+    if (m_link && m_link->isOpen())
+        return m_logging ? m_logging.get() : static_cast<ExchangeRunner *>(m_link.get());
     if (portText.isEmpty()) {
         *exitCode = usage(QStringLiteral("没有指定串口（--port NAME，如 COM3 或 /dev/ttyUSB0）"));
+        return nullptr;
+    }
+    const PortName name = parsePortName(portText);
+    if (name.kind == PortName::Kind::Invalid) {
+        *exitCode = usage(name.error.simplified());
         return nullptr;
     }
     // The log file is opened first: a path that cannot be written is bad input, found before anything is
@@ -150,12 +155,11 @@ ExchangeRunner *Cli::runner(int *exitCode)
         *exitCode = ExitFailed;
         return nullptr;
     }
-    m_linkRunner = std::make_unique<LinkRunner>(*m_link, timeoutMs);
-    m_linkRunner->setPortText(portText);
+    m_link->setReplyWait(timeoutMs);
     if (logPath.isEmpty())
-        return m_linkRunner.get();
-    m_runner = std::make_unique<LoggingRunner>(*m_linkRunner, std::move(log));
-    return m_runner.get();
+        return m_link.get();
+    m_logging = std::make_unique<LoggingRunner>(*m_link, std::move(log));
+    return m_logging.get();
 }
 
 std::unique_ptr<Batch> Cli::batch(ExchangeRunner &runner, const QString &what)

@@ -14,7 +14,6 @@
 #include <memory>
 
 class DeviceLink;
-class LinkRunner;
 class SerialAdapter;
 class StderrView;
 
@@ -65,8 +64,7 @@ private:
     std::unique_ptr<SerialAdapter> m_port;
     std::unique_ptr<StderrView> m_view;
     std::unique_ptr<DeviceLink> m_link;
-    std::unique_ptr<LinkRunner> m_linkRunner;
-    std::unique_ptr<ExchangeRunner> m_runner; // the link runner, or a logging runner around it
+    std::unique_ptr<ExchangeRunner> m_logging; // a logging runner around the link, for --log
     profile::BlockMemory m_memory;
 };
 

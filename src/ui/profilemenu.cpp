@@ -9,7 +9,6 @@
 #include "link/devicelink.h"
 #include "link/replydecoder.h"
 #include "link/rtuframe.h"
-#include "profile/linkrunner.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -45,7 +44,11 @@ QByteArray replyOf(const Setting &s, const Value &v)
 ProfileMenu::ProfileMenu(MainWindow *window) : QObject(window), m_window(window)
 {
     setObjectName(QStringLiteral("profileMenu"));
-    m_runner = std::make_unique<LinkRunner>(*window->link());
+    // Blocks the device would not read whole are tried again once the port has been closed.
+    connect(window->link(), &DeviceLink::portStateChanged, this, [this](bool open) {
+        if (!open)
+            m_memory.clear();
+    });
     m_menu = new QMenu(QStringLiteral("设备配置"), window);
     m_menu->setObjectName(QStringLiteral("SBPZ"));
     // Before the help entry, which stays last.
@@ -86,11 +89,8 @@ ProfileDialog *ProfileMenu::dialog()
         return m_dialog;
     // Asked at the start of every operation: the device address box, and the port the link has open.
     const auto unit = [this]() -> std::optional<quint8> {
-        if (auto *port = m_window->findChild<QComboBox *>(QStringLiteral("ComboPort"))) {
-            m_runner->setPortText(port->currentText());
-            if (m_dialog)
-                m_dialog->setPortText(port->currentText());
-        }
+        if (m_dialog)
+            m_dialog->setPortText(m_window->link()->portText());
         auto *box = m_window->findChild<QLineEdit *>(QStringLiteral("Text2"));
         const QString text = box ? box->text() : QString();
         const std::optional<quint8> u = commands::parseUnitAddress(text);
@@ -98,7 +98,7 @@ ProfileDialog *ProfileMenu::dialog()
             m_window->showMessage(commands::unitAddressError(text));
         return u;
     };
-    m_dialog = new ProfileDialog(*m_runner, unit, m_memory, m_window);
+    m_dialog = new ProfileDialog(*m_window->link(), unit, m_memory, m_window);
     connect(m_dialog, &ProfileDialog::deviceRead, this, &ProfileMenu::showOnPages);
     return m_dialog;
 }

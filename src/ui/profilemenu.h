@@ -13,7 +13,6 @@
 
 class MainWindow;
 class ProfileDialog;
-class LinkRunner;
 class QMenu;
 
 class ProfileMenu : public QObject
@@ -34,7 +33,6 @@ private:
 
     MainWindow *m_window;
     QMenu *m_menu;
-    std::unique_ptr<LinkRunner> m_runner;
     profile::BlockMemory m_memory;
     QPointer<ProfileDialog> m_dialog;
     std::optional<profile::Profile> m_lastRead;
