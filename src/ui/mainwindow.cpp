@@ -2,6 +2,7 @@
 // what the link decodes. Its widgets come from the control factory, Configure.txt from the settings
 // binder.
 #include "mainwindow.h"
+#include "profilemenu.h"
 
 #include "commandcaption.h"
 #include "commands/commands.h"
@@ -95,6 +96,7 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
     wireCommands();
     // The status line below the client area, "通信记录" and --log: before the window fixes its size.
     new OutcomeViews(this);
+    new ProfileMenu(this);
 
     // The window cannot be resized; the menu bar sits above the client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);

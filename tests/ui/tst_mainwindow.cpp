@@ -178,14 +178,14 @@ void TestMainWindow::windowFrame()
     QCOMPARE(sm->text(), QStringLiteral("说明"));
     QVERIFY(!sm->menu());
     QVERIFY(h.window->menuBar()->actions().contains(sm));
-    // Beside it the traffic log and the network wait, which also act at once, and nothing else.
+    // Beside it the "设备配置" menu, then the traffic log and the network wait, which act at once.
     QStringList items;
     for (QAction *action : h.window->menuBar()->actions()) {
         items << action->text();
-        if (action != sm)
-            QVERIFY2(!action->menu(), qPrintable(action->text()));
+        QCOMPARE(bool(action->menu()), action->text() == QStringLiteral("设备配置"));
     }
-    QCOMPARE(items, QStringList({QStringLiteral("说明"), QStringLiteral("通信记录"), QStringLiteral("网络等待时间")}));
+    QCOMPARE(items, QStringList({QStringLiteral("设备配置"), QStringLiteral("说明"), QStringLiteral("通信记录"),
+                                 QStringLiteral("网络等待时间")}));
 }
 
 void TestMainWindow::controlsMatchTheirTables()

@@ -1,0 +1,411 @@
+// The device configuration dialog: the settings table, the batches behind its buttons and their progress.
+#include "profiledialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace profile;
+
+namespace {
+
+enum Column { NameColumn, ChannelColumn, DeviceColumn, FileColumn, ColumnCount };
+
+const QColor DifferenceColour(255, 236, 140); // the device and the file disagree
+const QColor FailureColour(255, 180, 170);    // written but not verified, or not written
+
+} // namespace
+
+ProfileDialog::ProfileDialog(ExchangeRunner &runner, std::function<std::optional<quint8>()> unit,
+                             BlockMemory &memory, QWidget *parent)
+    : QDialog(parent), m_runner(runner), m_unit(std::move(unit)), m_memory(memory)
+{
+    setObjectName(QStringLiteral("profileDialog"));
+    setWindowTitle(QStringLiteral("设备配置"));
+    // The window's own buttons would send between the batch's requests: they wait while this is open.
+    setWindowModality(Qt::WindowModal);
+
+    m_table = new QTableWidget(int(settings().size()), ColumnCount, this);
+    m_table->setObjectName(QStringLiteral("profileTable"));
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("设置"), QStringLiteral("通道"), QStringLiteral("设备值"), QStringLiteral("文件值")});
+    m_table->verticalHeader()->hide();
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int row = 0; row < settings().size(); ++row) {
+        const Setting &s = settings().at(row);
+        m_table->setItem(row, NameColumn,
+                         new QTableWidgetItem(s.readOnly() ? s.name + QStringLiteral("（只读）") : s.name));
+        m_table->setItem(row, ChannelColumn,
+                         new QTableWidgetItem(s.isChannel() ? channelNames().at(s.channel) : QString()));
+        m_table->setItem(row, DeviceColumn, new QTableWidgetItem);
+        m_table->setItem(row, FileColumn, new QTableWidgetItem);
+        m_table->item(row, NameColumn)->setToolTip(s.key);
+    }
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 8);
+    m_table->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(ChannelColumn, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(DeviceColumn, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(FileColumn, QHeaderView::Stretch);
+
+    m_status = new QLabel(QStringLiteral("尚未读取设备。"), this);
+    m_status->setObjectName(QStringLiteral("profileStatus"));
+    m_status->setWordWrap(true);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("profileProgress"));
+    m_progress->setFormat(QStringLiteral("%v/%m"));
+    m_progress->setValue(0);
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("profileCancel"));
+    m_cancel->setEnabled(false);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_batch)
+            m_batch->cancel();
+    });
+    m_withAddress = new QCheckBox(QStringLiteral("同时写入通信地址（复制到另一台设备时不要勾选）"), this);
+    m_withAddress->setObjectName(QStringLiteral("profileWithAddress"));
+
+    const auto action = [this](const QString &text, const char *name, std::function<void()> slot) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, std::move(slot));
+        m_actions << b;
+        return b;
+    };
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(action(QStringLiteral("全部读取"), "profileRead", [this] { readAll(); }));
+    buttons->addWidget(action(QStringLiteral("保存配置…"), "profileSave", [this] { chooseAndSave(); }));
+    buttons->addWidget(action(QStringLiteral("比较…"), "profileCompare", [this] { chooseAndCompare(); }));
+    buttons->addWidget(action(QStringLiteral("写入配置…"), "profileWrite", [this] { chooseAndWrite(); }));
+    buttons->addStretch();
+    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    close->setObjectName(QStringLiteral("profileClose"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &ProfileDialog::close);
+    buttons->addWidget(close);
+
+    auto *progress = new QHBoxLayout;
+    progress->addWidget(m_progress, 1);
+    progress->addWidget(m_cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_status);
+    layout->addWidget(m_withAddress);
+    layout->addLayout(progress);
+    layout->addLayout(buttons);
+    resize(640, 560);
+}
+
+template <class Op> auto ProfileDialog::runBatch(const QString &what, Op op)
+{
+    Batch batch(m_runner);
+    m_batch = &batch;
+    for (QPushButton *b : std::as_const(m_actions))
+        b->setEnabled(false);
+    m_withAddress->setEnabled(false);
+    m_cancel->setEnabled(true);
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
+    setStatus(what + QStringLiteral("…"));
+    QPointer<ProfileDialog> self(this);
+    connect(&batch, &Batch::progress, this, [this](int done, int total) {
+        m_progress->setRange(0, std::max(1, total));
+        m_progress->setValue(done);
+    });
+    auto result = op(batch);
+    if (self) {
+        m_batch = nullptr;
+        for (QPushButton *b : std::as_const(m_actions))
+            b->setEnabled(true);
+        m_withAddress->setEnabled(true);
+        m_cancel->setEnabled(false);
+    }
+    return result;
+}
+
+bool ProfileDialog::readAll()
+{
+    if (busy())
+        return false;
+    const std::optional<quint8> unit = m_unit();
+    if (!unit)
+        return false;
+    QPointer<ProfileDialog> self(this);
+    const ReadResult read = runBatch(QStringLiteral("正在读取"), [&](Batch &b) {
+        return readSettings(b, *unit, allSettings(), m_memory);
+    });
+    if (!self)
+        return false;
+    if (read.status != Status::Done) {
+        setStatus(read.status == Status::Cancelled
+                      ? QStringLiteral("读取已取消，表中仍是上次读到的值。")
+                      : QStringLiteral("读取失败：%1").arg(outcomeText(read.failure)),
+                  true);
+        return false;
+    }
+    m_device = read.profile;
+    m_device->port = m_portText;
+    m_device->unit = *unit;
+    m_device->time = QDateTime::currentDateTime();
+    m_unreadable = read.unreadable;
+    m_written.clear();
+    QString text = QStringLiteral("已读取 %1 项设置。").arg(read.profile.values.size());
+    if (!read.unreadable.isEmpty()) {
+        QStringList names;
+        for (const Setting *s : read.unreadable)
+            names << (s->isChannel() ? channelNames().at(s->channel) + QLatin1Char(' ') : QString()) +
+                         s->name;
+        text += QStringLiteral("设备不提供：%1（未列入配置）。").arg(names.join(QStringLiteral("、")));
+    }
+    refresh();
+    setStatus(text);
+    emit deviceRead(*m_device);
+    return true;
+}
+
+bool ProfileDialog::loadFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        tell(QStringLiteral("无法打开配置文件：\n%1\n%2").arg(path, f.errorString()));
+        return false;
+    }
+    QStringList errors;
+    const auto p = fromJson(f.read(4 * 1024 * 1024), &errors);
+    if (!p) {
+        tell(QStringLiteral("配置文件有误，什么也没有发送：\n%1\n\n%2")
+                 .arg(path, errors.mid(0, 12).join(QLatin1Char('\n'))));
+        return false;
+    }
+    m_file = p;
+    m_filePath = path;
+    m_written.clear();
+    refresh();
+    return true;
+}
+
+bool ProfileDialog::saveTo(const QString &path)
+{
+    if (!m_device && !readAll())
+        return false;
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(toJson(*m_device)) < 0 || !f.commit()) {
+        tell(QStringLiteral("无法保存配置：\n%1\n%2").arg(path, f.errorString()));
+        return false;
+    }
+    setStatus(QStringLiteral("配置已保存到 %1。").arg(path));
+    return true;
+}
+
+bool ProfileDialog::writeLoaded()
+{
+    if (busy() || !m_file)
+        return false;
+    const std::optional<quint8> unit = m_unit();
+    if (!unit)
+        return false;
+    const WriteOptions plan{m_withAddress->isChecked(), true};
+    QPointer<ProfileDialog> self(this);
+    const WriteResult dry = runBatch(QStringLiteral("正在读取设备"), [&](Batch &b) {
+        return writeProfile(b, *unit, *m_file, plan, m_memory);
+    });
+    if (!self)
+        return false;
+    if (dry.status != Status::Done) {
+        setStatus(QStringLiteral("读取设备失败，没有写入：%1").arg(outcomeText(dry.before.failure)), true);
+        return false;
+    }
+    if (dry.items.isEmpty()) {
+        setStatus(QStringLiteral("设备已与配置文件相同，没有需要写入的设置。"));
+        return true;
+    }
+    QStringList lines;
+    for (const WriteItem &i : dry.items)
+        lines << QStringLiteral("%1%2：%3 → %4")
+                     .arg(i.setting->isChannel() ? channelNames().at(i.setting->channel) + QLatin1Char(' ')
+                                                 : QString(),
+                          i.setting->name,
+                          i.before ? displayText(*i.setting, *i.before) : QStringLiteral("？"),
+                          displayText(*i.setting, i.want));
+    const QString question =
+        QStringLiteral("将写入以下 %1 项设置：\n\n%2\n\n确定写入吗？")
+            .arg(lines.size())
+            .arg(lines.size() > 30 ? lines.mid(0, 30).join(QLatin1Char('\n')) +
+                                         QStringLiteral("\n……（共 %1 项）").arg(lines.size())
+                                   : lines.join(QLatin1Char('\n')));
+    if (!ask(question)) {
+        setStatus(QStringLiteral("没有写入。"));
+        return false;
+    }
+
+    const WriteOptions options{m_withAddress->isChecked(), false};
+    const WriteResult w = runBatch(QStringLiteral("正在写入"), [&](Batch &b) {
+        return writeProfile(b, *unit, *m_file, options, m_memory);
+    });
+    if (!self)
+        return false;
+    m_written.clear();
+    int verified = 0;
+    if (m_device || w.before.status == Status::Done) {
+        // What is known now: the read before writing, then every verified read-back on top.
+        Profile known = w.before.profile;
+        for (const WriteItem &i : w.items) {
+            m_written.insert(i.setting->key, i.state);
+            if (i.readBack)
+                known.values.insert(i.setting->key, *i.readBack);
+            verified += i.state == WriteState::Verified;
+        }
+        if (!m_device)
+            m_device = Profile{};
+        for (auto it = known.values.cbegin(); it != known.values.cend(); ++it)
+            m_device->values.insert(it.key(), it.value());
+    }
+    refresh();
+    const int failed = int(w.items.size()) - verified;
+    if (w.status == Status::Failed)
+        setStatus(
+            QStringLiteral("通信中断，已停止：%1。已写入并核对 %2 项，未写入或未核对 %3 项（表中红色）。")
+                .arg(outcomeText(w.failure))
+                .arg(verified)
+                .arg(failed),
+            true);
+    else if (w.status == Status::Cancelled)
+        setStatus(QStringLiteral("已取消。已写入并核对 %1 项，未写入或未核对 %2 项（表中红色）。")
+                      .arg(verified)
+                      .arg(failed),
+                  true);
+    else if (failed > 0)
+        setStatus(QStringLiteral("已写入并核对 %1 项；%2 项未能写入或读回不同（表中红色）。")
+                      .arg(verified)
+                      .arg(failed),
+                  true);
+    else
+        setStatus(QStringLiteral("已写入并核对 %1 项设置。").arg(verified));
+    return w.allVerified();
+}
+
+void ProfileDialog::chooseAndSave()
+{
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("保存配置"), QStringLiteral("qm27.json"), QStringLiteral("QM27 配置 (*.json)"));
+    if (!path.isEmpty())
+        saveTo(path);
+}
+
+void ProfileDialog::chooseAndCompare()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("比较配置"), m_filePath,
+                                                      QStringLiteral("QM27 配置 (*.json)"));
+    if (!path.isEmpty() && loadFile(path))
+        readAll();
+}
+
+void ProfileDialog::chooseAndWrite()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("写入配置"), m_filePath,
+                                                      QStringLiteral("QM27 配置 (*.json)"));
+    if (!path.isEmpty() && loadFile(path))
+        writeLoaded();
+}
+
+QString ProfileDialog::displayText(const Setting &s, const Value &v) const
+{
+    if (s.kind == Kind::Switch)
+        return v.number ? QStringLiteral("打开") : QStringLiteral("关闭");
+    if (s.kind == Kind::Connection)
+        return v.number ? QStringLiteral("域名") : QStringLiteral("IP");
+    return valueText(s, v);
+}
+
+void ProfileDialog::refresh()
+{
+    int differences = 0;
+    for (int row = 0; row < settings().size(); ++row) {
+        const Setting &s = settings().at(row);
+        const std::optional<Value> device =
+            m_device && m_device->has(s.key) ? std::optional(m_device->values.value(s.key)) : std::nullopt;
+        const std::optional<Value> file =
+            m_file && m_file->has(s.key) ? std::optional(m_file->values.value(s.key)) : std::nullopt;
+        QString deviceText = device ? displayText(s, *device) : QString();
+        if (!device && m_unreadable.contains(&s))
+            deviceText = QStringLiteral("（设备不提供）");
+        m_table->item(row, DeviceColumn)->setText(deviceText);
+        m_table->item(row, FileColumn)->setText(file ? displayText(s, *file) : QString());
+        const bool differs = device && file && !s.readOnly() && *device != *file;
+        differences += differs;
+        const auto state = m_written.constFind(s.key);
+        const bool failed = state != m_written.cend() && *state != WriteState::Verified;
+        const QBrush brush = failed ? QBrush(FailureColour) : differs ? QBrush(DifferenceColour) : QBrush();
+        for (int c = 0; c < ColumnCount; ++c)
+            m_table->item(row, c)->setBackground(brush);
+        if (failed)
+            m_table->item(row, DeviceColumn)
+                ->setToolTip(stateText(WriteItem{&s, {}, {}, device, *state, {}}));
+    }
+    if (m_file && m_device)
+        setStatus(differences == 0 ? QStringLiteral("设备与配置文件 %1 相同。").arg(m_filePath)
+                                   : QStringLiteral("设备与配置文件 %1 有 %2 项不同（表中黄色）。")
+                                         .arg(m_filePath)
+                                         .arg(differences));
+}
+
+void ProfileDialog::setStatus(const QString &text, bool bad)
+{
+    m_status->setText(text);
+    m_status->setStyleSheet(bad ? QStringLiteral("color: #b00000;") : QString());
+}
+
+void ProfileDialog::tell(const QString &text)
+{
+    if (m_message) {
+        m_message(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::NoButton, this);
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+bool ProfileDialog::ask(const QString &text)
+{
+    if (m_confirm)
+        return m_confirm(text);
+    QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::NoButton, this);
+    QPushButton *write = box.addButton(QStringLiteral("写入"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("不写入"), QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == write;
+}
+
+void ProfileDialog::closeEvent(QCloseEvent *event)
+{
+    // A batch in flight stops after its current request; the dialog closes once it has.
+    if (m_batch) {
+        m_batch->cancel();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void ProfileDialog::reject()
+{
+    if (m_batch) {
+        m_batch->cancel();
+        return;
+    }
+    QDialog::reject();
+}
