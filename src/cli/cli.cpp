@@ -7,7 +7,7 @@
 #include "link/devicelink.h"
 #include "link/exchangelog.h"
 #include "link/portname.h"
-#include "link/serialadapter.h"
+#include "link/anyport.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -147,7 +147,7 @@ ExchangeRunner *Cli::runner(int *exitCode)
         *exitCode = usage(QStringLiteral("无法打开通信记录 %1：%2").arg(logPath, error));
         return nullptr;
     }
-    m_port = std::make_unique<SerialAdapter>();
+    m_port = std::make_unique<AnyPort>();
     m_view = std::make_unique<StderrView>();
     m_link = std::make_unique<DeviceLink>(m_port.get(), m_view.get());
     m_link->OpenPort(portText); // says why on standard error when it fails

@@ -14,7 +14,7 @@
 #include <memory>
 
 class DeviceLink;
-class SerialAdapter;
+class AnyPort;
 class StderrView;
 
 // Exit codes scripts can test.
@@ -61,7 +61,7 @@ public:
     static QString failureLine(const QString &what, const Exchange &exchange);
 
 private:
-    std::unique_ptr<SerialAdapter> m_port;
+    std::unique_ptr<AnyPort> m_port;
     std::unique_ptr<StderrView> m_view;
     std::unique_ptr<DeviceLink> m_link;
     std::unique_ptr<ExchangeRunner> m_logging; // a logging runner around the link, for --log
