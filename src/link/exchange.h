@@ -21,15 +21,15 @@ enum class Outcome {
 
 struct Exchange
 {
-    QDateTime time;        // local time the request was handed to the port (or refused)
-    QString port;          // the port text the link was opened with
-    QByteArray request;    // the request as sent, check bytes included; may be empty for Refused
-    QByteArray reply;      // the accepted block; for BadCheck the bytes that came; empty for NoReply
+    QDateTime time;     // local time the request was handed to the port (or refused)
+    QString port;       // the port text the link was opened with
+    QByteArray request; // the request as sent, check bytes included; may be empty for Refused
+    QByteArray reply;   // the accepted block; for BadCheck the bytes that came; empty for NoReply
     Outcome outcome = Outcome::NoReply;
     quint8 exceptionCode = 0; // for Outcome::Exception
     qint64 elapsedMs = -1;    // last request byte written to reply accepted; for NoReply/BadCheck the wait
     bool late = false;        // Ok from a reply that came after the wait had ended
-    QString caption;          // what the user asked for, in the window's words ("读取通信地址"); may be empty
+    QString caption; // what the user asked for, in the window's words ("读取通信地址"); may be empty
 
     // Fields of the request: unit, function, first register and register count (for a function 6 write,
     // count is 1). 0 when the request is too short to hold them.
@@ -61,4 +61,9 @@ public:
     // Appends the check to request (unit, function and data, without check bytes), sends it, waits up to
     // the runner's reply wait and returns what came of it. Never decodes into the window.
     virtual Exchange transact(const QByteArray &request) = 0;
+    // How long transact waits for a reply, in ms. A batch that needs another wait (a fast bus scan) sets
+    // it and puts the old one back afterwards. A runner whose wait is fixed keeps these: -1, and a new
+    // wait is ignored.
+    virtual int replyWait() const { return -1; }
+    virtual void setReplyWait(int ms) { Q_UNUSED(ms); }
 };
