@@ -21,15 +21,15 @@ enum class Outcome {
 
 struct Exchange
 {
-    QDateTime time;     // local time the request was handed to the port (or refused)
-    QString port;       // the port text the link was opened with
-    QByteArray request; // the request as sent, check bytes included; may be empty for Refused
-    QByteArray reply;   // the accepted block; for BadCheck the bytes that came; empty for NoReply
+    QDateTime time;        // local time the request was handed to the port (or refused)
+    QString port;          // the port text the link was opened with
+    QByteArray request;    // the request as sent, check bytes included; may be empty for Refused
+    QByteArray reply;      // the accepted block; for BadCheck the bytes that came; empty for NoReply
     Outcome outcome = Outcome::NoReply;
     quint8 exceptionCode = 0; // for Outcome::Exception
     qint64 elapsedMs = -1;    // last request byte written to reply accepted; for NoReply/BadCheck the wait
     bool late = false;        // Ok from a reply that came after the wait had ended
-    QString caption; // what the user asked for, in the window's words ("读取通信地址"); may be empty
+    QString caption;          // what the user asked for, in the window's words ("读取通信地址"); may be empty
 
     // Fields of the request: unit, function, first register and register count (for a function 6 write,
     // count is 1). 0 when the request is too short to hold them.
