@@ -1,7 +1,10 @@
 // qm27-config: the configuration tool's entry point. Options: --port NAME puts NAME into the port box.
 #include "commands/commands.h"
+#include "controls.h"
 #include "link/serialadapter.h"
+#include "link/systemports.h"
 #include "mainwindow.h"
+#include "portbox.h"
 #include "settings/cfggrid.h"
 
 #include <QApplication>
@@ -33,7 +36,8 @@ int main(int argc, char *argv[])
     SerialAdapter port;
     const commands::SystemClock clock;
     MainWindow window(&port, SettingsFile::defaultPath(), &clock);
-    window.setPortList(SerialAdapter::systemPorts());
+    // The port box lists the system's ports, read again as its list opens and as adapters come and go.
+    PortListKeeper portList(window.findChild<EditableCombo *>(QStringLiteral("ComboPort")), systemPortInfos);
     if (parser.isSet(portOption))
         window.setPortText(parser.value(portOption));
     window.show();

@@ -7,6 +7,7 @@
 #include "controls.h"
 #include "controltable.h"
 #include "helpwindow.h"
+#include "portbox.h"
 #include "link/devicelink.h"
 
 #include <QApplication>
@@ -399,15 +400,10 @@ void MainWindow::setMessageHandler(std::function<void(const QString &)> handler)
 
 void MainWindow::setPortList(const QStringList &systemPorts)
 {
-    const QString text = m_comboPort->currentText();
-    QStringList names = comPortNames();
-    for (const QString &port : systemPorts) {
-        if (!port.isEmpty() && !names.contains(port))
-            names << port;
-    }
-    m_comboPort->clear();
-    m_comboPort->addItems(names);
-    setPortText(text);
+    QList<PortInfo> ports;
+    for (const QString &port : systemPorts)
+        ports << PortInfo{port};
+    ui::fillPortList(m_comboPort, ports);
 }
 
 void MainWindow::setPortText(const QString &text)
