@@ -1,0 +1,79 @@
+// What every qm27ctl subcommand shares: the global options, the link opened on demand, output helpers
+// (data on standard output, messages on standard error), exit codes and the progress bar.
+//
+// Adding a subcommand: one file cmd_NAME.cpp defining `int runName(Cli &cli, const QStringList &args)`
+// and one line in the table in subcommands.cpp.
+#pragma once
+
+#include "profile/batch.h"
+#include "profile/deviceio.h"
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class DeviceLink;
+class LinkRunner;
+class SerialAdapter;
+class StderrView;
+
+// Exit codes scripts can test.
+enum Exit : int {
+    ExitOk = 0,     // done; for diff: the device matches
+    ExitFailed = 1, // the device or the link failed (no reply, exception, verify mismatch); for diff: differs
+    ExitBadUsage = 2, // bad usage or bad input: nothing was sent
+};
+
+class Cli
+{
+public:
+    Cli();
+    ~Cli();
+
+    // Global options, checked by main before a subcommand runs.
+    QString portText;
+    quint8 unit = 0;
+    int timeoutMs = 100;
+
+    // Parses a subcommand's own arguments (args[0] is the subcommand's name). Returns -1 to go on, or
+    // the exit code to end with: 0 after printing --help, 2 after a usage error.
+    int parse(QCommandLineParser &parser, const QStringList &args, const QString &description,
+              int minPositional, int maxPositional);
+
+    // The parser's help with the program named as the user types it ("qm27ctl [全局选项] read") and
+    // Chinese headings; command is empty for qm27ctl's own help.
+    static QString helpText(const QCommandLineParser &parser, const QString &command);
+
+    // Opens the port named by --port (once) and returns the runner over it, or nullptr after saying why
+    // on standard error; *exitCode is then 2 for a missing or malformed port name, 1 when it won't open.
+    ExchangeRunner *runner(int *exitCode);
+    // A batch over runner() that draws the progress bar on standard error when it is a terminal.
+    std::unique_ptr<Batch> batch(ExchangeRunner &runner, const QString &what);
+    profile::BlockMemory &memory() { return m_memory; }
+
+    // Data: standard output, as is. Messages: standard error, one line each, prefixed "qm27ctl: ".
+    static void out(const QByteArray &data);
+    static void message(const QString &line);
+    // A usage error: the line, a hint at --help, and ExitBadUsage to return.
+    static int usage(const QString &line, const QString &command = {});
+    // The one-line reason of a failed exchange: "读取 T1.relay_upper 失败：无应答（100 ms）".
+    static QString failureLine(const QString &what, const Exchange &exchange);
+
+private:
+    std::unique_ptr<SerialAdapter> m_port;
+    std::unique_ptr<StderrView> m_view;
+    std::unique_ptr<DeviceLink> m_link;
+    std::unique_ptr<LinkRunner> m_runner;
+    profile::BlockMemory m_memory;
+};
+
+struct Subcommand
+{
+    const char *name;
+    const char *summary; // one line for the command list of qm27ctl --help
+    int (*run)(Cli &cli, const QStringList &args);
+};
+
+// Every subcommand, in the order qm27ctl --help lists them.
+const QList<Subcommand> &subcommands();

@@ -1,0 +1,49 @@
+// qm27ctl read [-o FILE]: every setting of the device as a profile, on standard output or into FILE.
+#include "cli.h"
+#include "report.h"
+
+#include <QSaveFile>
+
+int runRead(Cli &cli, const QStringList &args)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("把配置写入 FILE（整体替换），而不是标准输出。"),
+                                    QStringLiteral("FILE"));
+    parser.addOption(output);
+    if (const int code =
+            cli.parse(parser, args, QStringLiteral("读取设备的全部设置，输出 JSON 配置。"), 0, 0);
+        code >= 0)
+        return code;
+
+    // The file is opened first: a path that cannot be written is bad input, found before anything is sent.
+    QSaveFile file(parser.value(output));
+    if (parser.isSet(output) && !file.open(QIODevice::WriteOnly))
+        return Cli::usage(QStringLiteral("无法写入 %1：%2").arg(parser.value(output), file.errorString()),
+                          args[0]);
+
+    int code = ExitOk;
+    ExchangeRunner *runner = cli.runner(&code);
+    if (!runner)
+        return code;
+    const auto batch = cli.batch(*runner, QStringLiteral("读取"));
+    profile::ReadResult read = profile::readSettings(*batch, cli.unit, profile::allSettings(), cli.memory());
+    report::unreadable(read);
+    if (read.status != profile::Status::Done)
+        return report::readFailure(read, QStringLiteral("读取设备"));
+
+    read.profile.port = cli.portText;
+    read.profile.unit = cli.unit;
+    read.profile.time = QDateTime::currentDateTime();
+    const QByteArray json = profile::toJson(read.profile);
+    if (!parser.isSet(output)) {
+        Cli::out(json);
+        return ExitOk;
+    }
+    file.write(json);
+    if (!file.commit()) {
+        Cli::message(QStringLiteral("无法写入 %1：%2").arg(file.fileName(), file.errorString()));
+        return ExitFailed;
+    }
+    return ExitOk;
+}

@@ -1,0 +1,94 @@
+// qm27ctl: reads, keeps, compares and writes QM27 device configurations from the command line, on the
+// same link and commands as the window. `qm27ctl --port NAME [--unit N] [--timeout MS] COMMAND ...`
+#include "cli.h"
+
+#include "commands/commands.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace {
+
+QString overview(const QCommandLineParser &parser)
+{
+    QString text = Cli::helpText(parser, {});
+    text += QStringLiteral("\n命令：\n");
+    for (const Subcommand &c : subcommands())
+        text += QStringLiteral("  %1%2\n")
+                    .arg(QString::fromLatin1(c.name).leftJustified(10), QString::fromUtf8(c.summary));
+    text +=
+        QStringLiteral("\n每个命令都有 --help，如 qm27ctl read --help。\n"
+                       "退出码：0 成功；1 设备或通信失败（无应答、设备拒绝、核对不符），diff 时表示有差异；"
+                       "2 用法或输入有误（什么也没有发送）。\n");
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The link's reply wait is a nested event loop: it needs the application object.
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qm27ctl"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("QM27 设备配置的命令行工具：读取、保存、比较和写入设备的全部设置。"));
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("显示用法。"));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("显示版本。"));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("串口名，与窗口的端口框相同：COMn 或设备路径（如 /dev/ttyUSB0）。"),
+        QStringLiteral("NAME"));
+    const QCommandLineOption unit(
+        QStringLiteral("unit"),
+        QStringLiteral("设备地址 0 到 %1（默认 0：总线上所有设备都会响应）。").arg(commands::MaxUnitAddress),
+        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                     QStringLiteral("每个请求等待应答的毫秒数（默认 100）。"),
+                                     QStringLiteral("MS"), QStringLiteral("100"));
+    const QCommandLineOption log(QStringLiteral("log"),
+                                 QStringLiteral("把每个请求及其结果记入 CSV 文件（尚未提供）。"),
+                                 QStringLiteral("FILE"));
+    parser.addOptions({help, version, port, unit, timeout, log});
+    parser.addPositionalArgument(QStringLiteral("COMMAND"), QStringLiteral("要执行的命令（见下）。"));
+    parser.addPositionalArgument(QStringLiteral("ARGS"), QStringLiteral("命令的参数与选项。"),
+                                 QStringLiteral("[ARGS...]"));
+
+    if (!parser.parse(app.arguments()))
+        return Cli::usage(parser.errorText());
+    const QStringList rest = parser.positionalArguments();
+    if (parser.isSet(version)) {
+        Cli::out(QStringLiteral("qm27ctl %1\n").arg(QCoreApplication::applicationVersion()).toUtf8());
+        return ExitOk;
+    }
+    if (parser.isSet(help)) {
+        Cli::out(overview(parser).toUtf8());
+        return ExitOk;
+    }
+    if (rest.isEmpty())
+        return Cli::usage(QStringLiteral("缺少命令"));
+
+    Cli cli;
+    cli.portText = parser.value(port).trimmed();
+    const auto unitValue = commands::parseUnitAddress(parser.value(unit), QLocale::c());
+    if (!unitValue)
+        return Cli::usage(commands::unitAddressError(parser.value(unit), QLocale::c())
+                              .replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    cli.unit = *unitValue;
+    bool ok = false;
+    cli.timeoutMs = parser.value(timeout).toInt(&ok);
+    if (!ok || cli.timeoutMs < 1 || cli.timeoutMs > 60000)
+        return Cli::usage(
+            QStringLiteral("--timeout：应为 1 到 60000 之间的毫秒数，实际为“%1”").arg(parser.value(timeout)));
+    if (parser.isSet(log))
+        return Cli::usage(QStringLiteral("--log 尚未提供（通信记录的 CSV 格式将与窗口共用）"));
+
+    for (const Subcommand &c : subcommands())
+        if (rest.first() == QLatin1String(c.name))
+            return c.run(cli, rest);
+    return Cli::usage(QStringLiteral("未知的命令：%1").arg(rest.first()));
+}

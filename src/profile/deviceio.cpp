@@ -1,0 +1,239 @@
+// Read plans, reading with the per-block fall-back, and write-then-verify.
+#include "deviceio.h"
+
+#include "link/rtuframe.h"
+
+#include <algorithm>
+
+namespace profile {
+
+namespace {
+
+// Registers one read may ask for: 250 data bytes keep the reply within a 256-byte RTU frame.
+constexpr int MaxReadCount = 125;
+
+bool linkFailure(const Exchange &e)
+{
+    return e.outcome != Outcome::Ok && e.outcome != Outcome::Exception;
+}
+
+// The words of a read reply (Outcome::Ok checked by the caller).
+QList<quint16> replyWords(const Exchange &e)
+{
+    QList<quint16> words;
+    const int count = rtu::byteAt(e.reply, 2) / 2;
+    for (int k = 0; k < count; ++k)
+        words << rtu::wordAt(e.reply, 3 + 2 * k);
+    return words;
+}
+
+} // namespace
+
+QList<const Setting *> allSettings()
+{
+    QList<const Setting *> all;
+    for (const Setting &s : settings())
+        all << &s;
+    return all;
+}
+
+QList<Block> readPlan(const QList<const Setting *> &wanted, const BlockMemory &memory)
+{
+    QList<const Setting *> sorted = wanted;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Setting *a, const Setting *b) { return a->reg < b->reg; });
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    QList<Block> plan;
+    for (const Setting *s : sorted) {
+        const bool alone = s->count > 1 || memory.single(s->reg);
+        if (!alone && !plan.isEmpty()) {
+            Block &last = plan.last();
+            const Setting *tail = last.settings.last();
+            if (tail->count == 1 && !memory.single(tail->reg) && last.reg + last.count == s->reg &&
+                last.count < MaxReadCount) {
+                ++last.count;
+                last.settings << s;
+                continue;
+            }
+        }
+        plan << Block{s->reg, s->count, {s}};
+    }
+    return plan;
+}
+
+ReadResult readSettings(Batch &batch, quint8 unit, const QList<const Setting *> &wanted, BlockMemory &memory)
+{
+    ReadResult result;
+    const QList<Block> plan = readPlan(wanted, memory);
+    batch.addToTotal(int(plan.size()));
+
+    // One request; false when the read must stop (failure or cancel).
+    const auto readOne = [&](const Block &block, std::optional<Exchange> *got) {
+        *got = batch.run(rtu::header(unit, rtu::ReadHolding, block.reg, block.count));
+        if (!*got) {
+            result.status = Status::Cancelled;
+            return false;
+        }
+        return true;
+    };
+    const auto take = [&](const Block &block, const Exchange &e) {
+        const QList<quint16> words = replyWords(e);
+        for (const Setting *s : block.settings)
+            result.profile.values.insert(s->key, decodeWords(*s, words.mid(s->reg - block.reg, s->count)));
+    };
+    const auto refuse = [&](const Block &block, const Exchange &e) {
+        result.unreadable << block.settings;
+        result.refusals << e;
+    };
+
+    for (const Block &block : plan) {
+        std::optional<Exchange> e;
+        if (!readOne(block, &e))
+            return result;
+        if (e->outcome == Outcome::Ok) {
+            take(block, *e);
+            continue;
+        }
+        const bool illegalAddress = e->outcome == Outcome::Exception && e->exceptionCode == 0x02;
+        if (!block.divisible()) {
+            if (illegalAddress) {
+                refuse(block, *e);
+                continue;
+            }
+            result.status = Status::Failed;
+            result.failure = *e;
+            return result;
+        }
+        // The device would not read this block in one request: one register per request instead, and
+        // the same for this block from now on once the device answers a single read.
+        batch.addToTotal(int(block.settings.size()) - 1);
+        bool answered = false;
+        for (const Setting *s : block.settings) {
+            const Block one{s->reg, 1, {s}};
+            std::optional<Exchange> single;
+            if (!readOne(one, &single))
+                return result;
+            if (single->outcome == Outcome::Ok) {
+                answered = true;
+                take(one, *single);
+            } else if (single->outcome == Outcome::Exception && single->exceptionCode == 0x02) {
+                answered = true;
+                refuse(one, *single);
+            } else {
+                result.status = Status::Failed;
+                result.failure = *single;
+                return result;
+            }
+        }
+        if (answered)
+            for (const Setting *s : block.settings)
+                memory.remember(s->reg);
+    }
+    return result;
+}
+
+bool WriteResult::allVerified() const
+{
+    return status == Status::Done && std::all_of(items.begin(), items.end(), [](const WriteItem &i) {
+               return i.state == WriteState::Verified || i.state == WriteState::Planned;
+           });
+}
+
+WriteResult writeProfile(Batch &batch, quint8 unit, const Profile &target, const WriteOptions &options,
+                         BlockMemory &memory)
+{
+    WriteResult result;
+    result.unitAfter = unit;
+
+    QList<const Setting *> wanted;
+    for (const Setting *s : target.held())
+        if (!s->readOnly() && (s->kind != Kind::Address || options.withAddress))
+            wanted << s;
+    result.before = readSettings(batch, unit, wanted, memory);
+
+    QList<Difference> changes = compare(target, result.before.profile, options.withAddress);
+    // Settings the read never reached are not known to differ; they are not written.
+    if (result.before.status != Status::Done) {
+        result.status = result.before.status;
+        result.failure = result.before.failure;
+        for (const Difference &d : std::as_const(changes))
+            if (d.device || result.before.unreadable.contains(d.setting))
+                result.items << WriteItem{d.setting, d.file, d.device, {}, WriteState::NotWritten, {}};
+        return result;
+    }
+    // A new unit address goes last: once it is written the device answers only there.
+    std::stable_partition(changes.begin(), changes.end(),
+                          [](const Difference &d) { return d.setting->kind != Kind::Address; });
+    for (const Difference &d : std::as_const(changes))
+        result.items << WriteItem{
+            d.setting, d.file, d.device, {}, options.dryRun ? WriteState::Planned : WriteState::NotWritten,
+            {}};
+    if (options.dryRun || result.items.isEmpty())
+        return result;
+
+    batch.addToTotal(int(result.items.size()));
+    quint8 unitNow = unit;
+    QList<const Setting *> written;
+    for (WriteItem &item : result.items) {
+        const commands::Request request = buildWrite(*item.setting, item.want, unitNow);
+        std::optional<Exchange> e = batch.run(request.frame);
+        if (!e) {
+            result.status = Status::Cancelled;
+            break;
+        }
+        item.exchange = *e;
+        if (e->outcome == Outcome::Ok) {
+            item.state = WriteState::Unverified;
+            written << item.setting;
+            if (item.setting->kind == Kind::Address && unitNow != 0)
+                unitNow = quint8(item.want.number);
+        } else if (linkFailure(*e)) {
+            result.status = Status::Failed;
+            result.failure = *e;
+            break;
+        }
+    }
+    result.unitAfter = unitNow;
+    if (written.isEmpty())
+        return result;
+
+    // After a link failure nothing would answer the read-back; after a cancel the user asked for no
+    // more requests. Either way what was written stays "not verified".
+    if (result.status != Status::Done)
+        return result;
+    const ReadResult back = readSettings(batch, unitNow, written, memory);
+    for (WriteItem &item : result.items) {
+        if (item.state != WriteState::Unverified)
+            continue;
+        const auto it = back.profile.values.constFind(item.setting->key);
+        if (it == back.profile.values.cend())
+            continue;
+        item.readBack = *it;
+        item.state = *it == item.want ? WriteState::Verified : WriteState::Mismatch;
+    }
+    if (back.status != Status::Done) {
+        result.status = back.status;
+        result.failure = back.failure;
+    }
+    return result;
+}
+
+QString stateText(const WriteItem &item)
+{
+    switch (item.state) {
+    case WriteState::Planned:
+        return QStringLiteral("将写入");
+    case WriteState::Verified:
+        return QStringLiteral("已写入并核对");
+    case WriteState::Mismatch:
+        return QStringLiteral("已写入，但读回的值为 %1").arg(valueText(*item.setting, *item.readBack));
+    case WriteState::Unverified:
+        return QStringLiteral("设备已应答写入，但未能读回核对");
+    case WriteState::NotWritten:
+        return item.exchange ? QStringLiteral("未写入：") + outcomeText(*item.exchange)
+                             : QStringLiteral("未写入");
+    }
+    return {};
+}
+
+} // namespace profile

@@ -1,0 +1,476 @@
+// Profile values: JSON out in model order, JSON in with every key, type and range checked, values as
+// text, register contents to values and values to write requests through the command table's builders.
+#include "profile.h"
+
+#include "link/replydecoder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QLocale>
+
+#include <cmath>
+
+namespace profile {
+
+namespace {
+
+constexpr int TextBytes = 2 * 15; // the server-address block: 29 characters and the length byte
+
+const QString FormatName = QStringLiteral("qm27-profile");
+
+QString tenthsJson(int tenths)
+{
+    return QString::number(tenths / 10.0, 'f', 1);
+}
+
+QByteArray jsonString(const QString &text)
+{
+    // QJsonDocument escapes exactly as JSON wants; the array brackets come off again.
+    const QByteArray a = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return a.mid(1, a.size() - 2);
+}
+
+QString compact(const QJsonValue &v)
+{
+    if (v.isUndefined())
+        return QStringLiteral("（缺少）");
+    const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    QString s = QString::fromUtf8(a.mid(1, a.size() - 2));
+    if (s.size() > 40)
+        s = s.left(40) + QChar(0x2026);
+    return s;
+}
+
+struct Range
+{
+    double low, high;
+};
+
+Range rangeOf(const Setting &s)
+{
+    switch (s.kind) {
+    case Kind::Address:
+        return {1, double(commands::MaxUnitAddress)};
+    case Kind::Tenths:
+        return {-3276.8, 3276.7};
+    case Kind::Switch:
+    case Kind::Connection:
+        return {0, 1};
+    default:
+        return {0, 65535};
+    }
+}
+
+// A number for a numeric setting, or nothing when it is out of range or has more decimals than allowed.
+std::optional<Value> numberValue(const Setting &s, double v)
+{
+    if (!std::isfinite(v))
+        return std::nullopt;
+    const Range r = rangeOf(s);
+    if (s.kind == Kind::Tenths) {
+        const double tenths = std::round(v * 10.0);
+        if (std::fabs(v * 10.0 - tenths) > 1e-6 || tenths < -32768 || tenths > 32767)
+            return std::nullopt;
+        return Value{int(tenths), {}};
+    }
+    if (v != std::floor(v) || v < r.low || v > r.high)
+        return std::nullopt;
+    return Value{int(v), {}};
+}
+
+std::optional<Value> textValue(const QString &text, QString *error)
+{
+    const commands::Request r = commands::buildServerAddressWrite(text, 0);
+    if (!r.ok()) {
+        *error = r.error;
+        return std::nullopt;
+    }
+    return Value{0, text};
+}
+
+// A value of the file for setting s, or an error line naming path.
+std::optional<Value> jsonValue(const Setting &s, const QJsonValue &v, const QString &path,
+                               QStringList *errors)
+{
+    const auto refuse = [&](const QString &why = {}) -> std::optional<Value> {
+        QString line = QStringLiteral("%1：应为%2，实际为 %3").arg(path, allowedText(s), compact(v));
+        if (!why.isEmpty())
+            line += QStringLiteral("（") + QString(why).replace(QLatin1Char('\n'), QString()) +
+                    QStringLiteral("）");
+        *errors << line;
+        return std::nullopt;
+    };
+    switch (s.kind) {
+    case Kind::Switch:
+        if (!v.isBool())
+            return refuse();
+        return Value{v.toBool() ? 1 : 0, {}};
+    case Kind::Connection:
+        if (v.toString() == QLatin1String("domain"))
+            return Value{1, {}};
+        if (v.toString() == QLatin1String("ip"))
+            return Value{0, {}};
+        return refuse();
+    case Kind::Text: {
+        if (!v.isString())
+            return refuse();
+        QString why;
+        const auto value = textValue(v.toString(), &why);
+        return value ? value : refuse(why);
+    }
+    default: {
+        if (!v.isDouble())
+            return refuse();
+        const auto value = numberValue(s, v.toDouble());
+        return value ? value : refuse();
+    }
+    }
+}
+
+void checkKeys(const QJsonObject &o, const QStringList &allowed, const QString &prefix, QStringList *errors)
+{
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (!allowed.contains(it.key()))
+            *errors << QStringLiteral("%1%2：未知的键（可用的键：%3）")
+                           .arg(prefix, it.key(), allowed.join(QStringLiteral(", ")));
+}
+
+QString settingPath(const Setting &s)
+{
+    if (s.readOnly())
+        return QStringLiteral("figures.") + s.key;
+    if (s.isChannel())
+        return QStringLiteral("settings.channels.") + s.key;
+    return QStringLiteral("settings.") + s.key;
+}
+
+} // namespace
+
+QList<const Setting *> Profile::held() const
+{
+    QList<const Setting *> out;
+    for (const Setting &s : settings())
+        if (values.contains(s.key))
+            out << &s;
+    return out;
+}
+
+QString valueText(const Setting &s, const Value &v)
+{
+    switch (s.kind) {
+    case Kind::Switch:
+        return v.number ? QStringLiteral("true") : QStringLiteral("false");
+    case Kind::Connection:
+        return v.number ? QStringLiteral("domain") : QStringLiteral("ip");
+    case Kind::Tenths:
+        return tenthsJson(v.number);
+    case Kind::Text:
+        return v.text;
+    default:
+        return QString::number(v.number);
+    }
+}
+
+QByteArray valueJson(const Setting &s, const Value &v)
+{
+    if (s.kind == Kind::Text || s.kind == Kind::Connection)
+        return jsonString(valueText(s, v));
+    return valueText(s, v).toUtf8();
+}
+
+QString allowedText(const Setting &s)
+{
+    switch (s.kind) {
+    case Kind::Switch:
+        return QStringLiteral(" true 或 false");
+    case Kind::Connection:
+        return QStringLiteral(" \"domain\"（域名）或 \"ip\"");
+    case Kind::Tenths:
+        return QStringLiteral(" -3276.8 到 3276.7 之间的数（精确到 0.1）");
+    case Kind::Text:
+        return QStringLiteral("最多 %1 个半角字符的文本").arg(commands::MaxServerAddressLength);
+    default: {
+        const Range r = rangeOf(s);
+        return QStringLiteral(" %1 到 %2 之间的整数").arg(r.low).arg(r.high);
+    }
+    }
+}
+
+std::optional<Value> parseValueText(const Setting &s, const QString &text, QString *error)
+{
+    const QString t = text.trimmed().toLower();
+    std::optional<Value> value;
+    switch (s.kind) {
+    case Kind::Switch:
+        if (t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("on"))
+            value = Value{1, {}};
+        else if (t == QLatin1String("false") || t == QLatin1String("0") || t == QLatin1String("off"))
+            value = Value{0, {}};
+        break;
+    case Kind::Connection:
+        if (t == QLatin1String("domain"))
+            value = Value{1, {}};
+        else if (t == QLatin1String("ip"))
+            value = Value{0, {}};
+        break;
+    case Kind::Text: {
+        QString why;
+        value = textValue(text, &why);
+        if (!value) {
+            *error = s.key + QStringLiteral("：") + why.replace(QLatin1Char('\n'), QString());
+            return std::nullopt;
+        }
+        break;
+    }
+    default:
+        if (const auto n = commands::parseTypedNumber(text, QLocale::c()))
+            value = numberValue(s, *n);
+        break;
+    }
+    if (!value)
+        *error = QStringLiteral("%1：应为%2，实际为“%3”").arg(s.key, allowedText(s), text);
+    return value;
+}
+
+Value decodeWords(const Setting &s, const QList<quint16> &words)
+{
+    const quint16 w = words.value(0);
+    switch (s.kind) {
+    case Kind::Switch:
+    case Kind::Connection:
+        return {w != 0 ? 1 : 0, {}};
+    case Kind::Address:
+        return {w & 0xFF, {}};
+    case Kind::Tenths:
+        return {int(qint16(w)), {}};
+    case Kind::Text: {
+        // The block as the window's read reply carries it, decoded by the window's own decoder.
+        QByteArray block(3, '\0');
+        block[2] = char(TextBytes);
+        for (int k = 0; k < TextBytes / 2; ++k) {
+            const quint16 word = words.value(k);
+            block.append(char(word >> 8));
+            block.append(char(word & 0xFF));
+        }
+        block.append(2, '\0');
+        QString text;
+        replies::textBlock(block, &text);
+        return {0, text};
+    }
+    default:
+        return {int(w), {}};
+    }
+}
+
+commands::Request buildWrite(const Setting &s, const Value &v, quint8 unit)
+{
+    commands::Request r;
+    const int channel = std::max(0, s.channel);
+    switch (s.kind) {
+    case Kind::Switch:
+    case Kind::Connection:
+        r = commands::buildSingleRegister(*(v.number ? s.writeOn : s.writeOff), unit, channel, {});
+        break;
+    case Kind::Text:
+        r = commands::buildServerAddressWrite(v.text, unit);
+        break;
+    case Kind::Count:
+        r.error = QStringLiteral("%1 只能读取").arg(s.name);
+        return r;
+    default:
+        r = commands::buildSingleRegister(*s.write, unit, channel, valueText(s, v), QLocale::c());
+        break;
+    }
+    if (r.ok())
+        r.frame.chop(2); // the runner appends the check
+    return r;
+}
+
+QList<Difference> compare(const Profile &file, const Profile &device, bool withAddress)
+{
+    QList<Difference> out;
+    for (const Setting *s : file.held()) {
+        if (s->readOnly() || (s->kind == Kind::Address && !withAddress))
+            continue;
+        const Value want = file.values.value(s->key);
+        const auto it = device.values.constFind(s->key);
+        if (it == device.values.cend())
+            out << Difference{s, want, std::nullopt};
+        else if (*it != want)
+            out << Difference{s, want, *it};
+    }
+    return out;
+}
+
+QByteArray toJson(const Profile &p)
+{
+    QByteArray out;
+    const auto line = [&out](int indent, const QByteArray &text) {
+        out += QByteArray(2 * indent, ' ') + text;
+    };
+    out += "{\n";
+    line(1, "\"format\": " + jsonString(FormatName) + ",\n");
+    line(1, "\"version\": " + QByteArray::number(FormatVersion) + ",\n");
+    line(1, "\"source\": {\"port\": " + jsonString(p.port) + ", \"unit\": " +
+                (p.unit < 0 ? QByteArray("null") : QByteArray::number(p.unit)) + ", \"time\": " +
+                (p.time.isValid() ? jsonString(p.time.toString(Qt::ISODate)) : QByteArray("null")) + "},\n");
+
+    QList<QByteArray> fixed;
+    for (const QString &key : fixedKeys()) {
+        const Setting *s = findSetting(key);
+        if (p.has(key))
+            fixed << jsonString(key) + ": " + valueJson(*s, p.values.value(key));
+    }
+    QList<QByteArray> channels;
+    for (const QString &channel : channelNames()) {
+        QList<QByteArray> fields;
+        for (const QString &field : channelFields()) {
+            const QString key = channel + QLatin1Char('.') + field;
+            if (p.has(key))
+                fields << jsonString(field) + ": " + valueJson(*findSetting(key), p.values.value(key));
+        }
+        if (!fields.isEmpty())
+            channels << QByteArray(8, ' ') + jsonString(channel) + ": {" + fields.join(", ") + "}";
+    }
+    line(1, "\"settings\": {");
+    QList<QByteArray> entries;
+    for (const QByteArray &f : fixed)
+        entries << QByteArray(4, ' ') + f;
+    if (!channels.isEmpty())
+        entries << QByteArray(4, ' ') + "\"channels\": {\n" + channels.join(",\n") + "\n    }";
+    out += entries.isEmpty() ? QByteArray("},\n") : "\n" + entries.join(",\n") + "\n  },\n";
+
+    const Setting *count = findSetting(QStringLiteral("stored_records"));
+    line(1, "\"figures\": {");
+    if (p.has(count->key))
+        out += jsonString(count->key) + ": " + valueJson(*count, p.values.value(count->key));
+    out += "}\n}\n";
+    return out;
+}
+
+std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
+{
+    QStringList errs;
+    QJsonParseError pe;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
+    if (pe.error != QJsonParseError::NoError) {
+        *errors << QStringLiteral("不是有效的 JSON：%1（第 %2 个字节）").arg(pe.errorString()).arg(pe.offset);
+        return std::nullopt;
+    }
+    if (!doc.isObject()) {
+        *errors << QStringLiteral("文件的顶层应为一个 JSON 对象");
+        return std::nullopt;
+    }
+    const QJsonObject top = doc.object();
+    if (top.value(QLatin1String("format")) != QJsonValue(FormatName)) {
+        *errors << QStringLiteral("format：应为 \"qm27-profile\"，实际为 %1（这不是 QM27 配置文件）")
+                       .arg(compact(top.value(QLatin1String("format"))));
+        return std::nullopt;
+    }
+    const QJsonValue version = top.value(QLatin1String("version"));
+    const double vnum = version.toDouble(-1);
+    if (!version.isDouble() || vnum != std::floor(vnum) || vnum < 1) {
+        *errors << QStringLiteral("version：应为 1 到 %1 之间的整数，实际为 %2")
+                       .arg(FormatVersion)
+                       .arg(compact(version));
+        return std::nullopt;
+    }
+    if (vnum > FormatVersion) {
+        *errors << QStringLiteral("version：文件的版本 %1 比本程序能读的版本 %2 新，请使用新版程序")
+                       .arg(compact(version))
+                       .arg(FormatVersion);
+        return std::nullopt;
+    }
+    checkKeys(top,
+              {QStringLiteral("format"), QStringLiteral("version"), QStringLiteral("source"),
+               QStringLiteral("settings"), QStringLiteral("figures")},
+              QString(), &errs);
+
+    Profile p;
+    const QJsonValue source = top.value(QLatin1String("source"));
+    if (source.isObject()) {
+        const QJsonObject o = source.toObject();
+        checkKeys(o, {QStringLiteral("port"), QStringLiteral("unit"), QStringLiteral("time")},
+                  QStringLiteral("source."), &errs);
+        const QJsonValue port = o.value(QLatin1String("port")), unit = o.value(QLatin1String("unit")),
+                         time = o.value(QLatin1String("time"));
+        if (port.isString())
+            p.port = port.toString();
+        else if (!port.isUndefined() && !port.isNull())
+            errs << QStringLiteral("source.port：应为文本，实际为 %1").arg(compact(port));
+        const double u = unit.toDouble(-1);
+        if (unit.isDouble() && u == std::floor(u) && u >= 0 && u <= commands::MaxUnitAddress)
+            p.unit = int(u);
+        else if (!unit.isUndefined() && !unit.isNull())
+            errs << QStringLiteral("source.unit：应为 0 到 %1 之间的整数，实际为 %2")
+                        .arg(commands::MaxUnitAddress)
+                        .arg(compact(unit));
+        if (time.isString())
+            p.time = QDateTime::fromString(time.toString(), Qt::ISODate);
+        if ((time.isString() && !p.time.isValid()) ||
+            (!time.isString() && !time.isUndefined() && !time.isNull()))
+            errs << QStringLiteral("source.time：应为 ISO 8601 时间文本，实际为 %1").arg(compact(time));
+    } else if (!source.isUndefined() && !source.isNull()) {
+        errs << QStringLiteral("source：应为 JSON 对象，实际为 %1").arg(compact(source));
+    }
+
+    const auto take = [&](const Setting *s, const QJsonValue &v) {
+        if (const auto value = jsonValue(*s, v, settingPath(*s), &errs))
+            p.values.insert(s->key, *value);
+    };
+
+    const QJsonValue settingsValue = top.value(QLatin1String("settings"));
+    if (settingsValue.isObject()) {
+        const QJsonObject o = settingsValue.toObject();
+        QStringList allowed = fixedKeys();
+        allowed << QStringLiteral("channels");
+        checkKeys(o, allowed, QStringLiteral("settings."), &errs);
+        for (const QString &key : fixedKeys())
+            if (o.contains(key))
+                take(findSetting(key), o.value(key));
+        const QJsonValue channels = o.value(QLatin1String("channels"));
+        if (channels.isObject()) {
+            const QJsonObject co = channels.toObject();
+            checkKeys(co, channelNames(), QStringLiteral("settings.channels."), &errs);
+            for (const QString &channel : channelNames()) {
+                if (!co.contains(channel))
+                    continue;
+                const QString prefix = QStringLiteral("settings.channels.") + channel;
+                const QJsonValue fields = co.value(channel);
+                if (!fields.isObject()) {
+                    errs << QStringLiteral("%1：应为 JSON 对象，实际为 %2").arg(prefix, compact(fields));
+                    continue;
+                }
+                const QJsonObject fo = fields.toObject();
+                checkKeys(fo, channelFields(), prefix + QLatin1Char('.'), &errs);
+                for (const QString &field : channelFields())
+                    if (fo.contains(field))
+                        take(findSetting(channel + QLatin1Char('.') + field), fo.value(field));
+            }
+        } else if (!channels.isUndefined()) {
+            errs << QStringLiteral("settings.channels：应为 JSON 对象，实际为 %1").arg(compact(channels));
+        }
+    } else if (!settingsValue.isUndefined()) {
+        errs << QStringLiteral("settings：应为 JSON 对象，实际为 %1").arg(compact(settingsValue));
+    }
+
+    const QJsonValue figures = top.value(QLatin1String("figures"));
+    if (figures.isObject()) {
+        const QJsonObject o = figures.toObject();
+        checkKeys(o, {QStringLiteral("stored_records")}, QStringLiteral("figures."), &errs);
+        if (o.contains(QLatin1String("stored_records")))
+            take(findSetting(QStringLiteral("stored_records")), o.value(QLatin1String("stored_records")));
+    } else if (!figures.isUndefined()) {
+        errs << QStringLiteral("figures：应为 JSON 对象，实际为 %1").arg(compact(figures));
+    }
+
+    if (!errs.isEmpty()) {
+        *errors << errs;
+        return std::nullopt;
+    }
+    return p;
+}
+
+} // namespace profile
