@@ -77,7 +77,7 @@ int Result::foundCount() const
         std::count_if(answers.cbegin(), answers.cend(), [](const Answer &a) { return a.found(); }));
 }
 
-Scanner::Scanner(ExchangeRunner &runner) : m_runner(runner) {}
+Scanner::Scanner(ExchangeRunner &runner) : m_runner(runner), m_batch(runner) {}
 
 Result Scanner::run(const Options &options)
 {
@@ -113,14 +113,21 @@ Result Scanner::run(const Options &options)
 
     const int previousWait = m_runner.replyWait();
     m_runner.setReplyWait(options.waitMs);
+    m_batch.addToTotal(result.total);
 
-    for (int unit = options.from; unit <= options.to && !m_cancelled; ++unit) {
+    for (int unit = options.from; unit <= options.to && !cancelled(); ++unit) {
         std::optional<Answer> odd;
         bool decided = false;
         for (int attempt = 1; attempt <= MaxAttempts && !decided; ++attempt) {
-            if (attempt > 1 && m_cancelled)
-                break;
-            const Exchange exchange = m_runner.transact(addressRequest(static_cast<quint8>(unit)));
+            if (attempt > 1) {
+                if (cancelled())
+                    break;
+                m_batch.addToTotal(1);
+            }
+            const std::optional<Exchange> sent = m_batch.run(addressRequest(static_cast<quint8>(unit)));
+            if (!sent)
+                break; // cancelled before a retry
+            const Exchange &exchange = *sent;
             ++result.requests;
             switch (exchange.outcome) {
             case Outcome::Ok:
@@ -163,7 +170,7 @@ Result Scanner::run(const Options &options)
 
     if (previousWait >= 0)
         m_runner.setReplyWait(previousWait);
-    result.cancelled = m_cancelled && result.asked < result.total;
+    result.cancelled = cancelled() && result.asked < result.total;
     result.answers = answers.values();
     result.elapsedMs = clock.elapsed();
     return result;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "link/exchange.h"
+#include "profile/batch.h"
 
 #include <QByteArray>
 #include <QList>
@@ -88,18 +89,22 @@ public:
     // When an answer is known (a late one may name a unit decided earlier).
     std::function<void(const Answer &answer)> answered;
 
+    // The requests go through this batch: a progress display may follow it (it counts requests,
+    // retries included).
+    Batch &batch() { return m_batch; }
+
     // Runs the scan and returns once the range is done, cancelled, or the port failed. The runner's
     // reply wait is options.waitMs meanwhile and restored afterwards. Options are assumed valid
-    // (optionsError empty).
+    // (optionsError empty). A scanner runs once.
     Result run(const Options &options);
     // Stops the scan before its next request; callable from the callbacks or from an event handled while
     // the runner waits.
-    void cancel() { m_cancelled = true; }
-    bool cancelled() const { return m_cancelled; }
+    void cancel() { m_batch.cancel(); }
+    bool cancelled() const { return m_batch.isCancelled(); }
 
 private:
     ExchangeRunner &m_runner;
-    bool m_cancelled = false;
+    Batch m_batch;
 };
 
 } // namespace scan
