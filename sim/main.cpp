@@ -1,14 +1,17 @@
-// qm27-sim: a simulated QM27 device on a pseudo-terminal, for trying qm27-config without hardware and
-// for the end-to-end tests. Prints the port's path on the first line of standard output.
+// qm27-sim: simulated QM27 devices on a pseudo-terminal (and on TCP), for trying qm27-config without
+// hardware and for the end-to-end tests. Prints the port's path on the first line of standard output.
 #include "ptyserver.h"
+#include "tcpserver.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,26 +25,54 @@ constexpr int ExitUsage = 2;
 const char *const HelpText =
     "用法: qm27-sim [选项]\n"
     "\n"
-    "模拟一台 QM27 温湿度报警设备：在伪终端上按 Modbus RTU（9600 波特，8N1）应答\n"
+    "模拟 QM27 温湿度报警设备：在伪终端上按 Modbus RTU（9600 波特，8N1）应答\n"
     "功能码 3、6、16。启动后标准输出的第一行是伪终端的路径，把它当作串口打开即可。\n"
     "\n"
     "选项:\n"
-    "  --address N   设备的通信地址（寄存器 1），0 到 255，默认 1。\n"
+    "  --address N[,N...]\n"
+    "                设备的通信地址（寄存器 1），0 到 255，默认 1。\n"
     "                发给地址 0 和本机地址的请求都会应答，发给其他地址的不应答。\n"
+    "                用逗号分开的几个地址（如 1,5,9）在同一条总线上模拟几台设备，\n"
+    "                各有各的寄存器；发给地址 0 的请求每台都执行、同时应答，\n"
+    "                应答在线路上相互碰撞，收到的字节校验不对。地址不能重复。\n"
+    "  --single      每个读请求（功能码 3）只读一个寄存器：多于一个的回异常 03，\n"
+    "                服务器地址块（寄存器 70 起 15 个）除外。\n"
+    "  --tcp [HOST:]PORT\n"
+    "                另在 TCP 端口上提供同样的设备（HOST 默认 127.0.0.1，IPv6 写成\n"
+    "                [::1]:PORT）。字节原样收发（RTU 帧，带校验，无 Modbus TCP 报头），\n"
+    "                同一时刻只接受一个连接，另来的连接立即关闭。PORT 为 0 时自选空闲\n"
+    "                端口。标准输出另起一行：tcp HOST:PORT。\n"
+    "  --no-pty      不建伪终端，只在 TCP 上提供（须同时给出 --tcp）。\n"
     "  --link PATH   另在 PATH 建一个指向伪终端的符号链接（替换那里已有的符号链接），\n"
     "                退出时删除。\n"
     "  --pace        按 9600 波特的线路速度逐字节发送应答（约 1.04 ms 一个字节）。\n"
     "  --split N     把每个应答分成 N 字节一段发送，段与段之间停 20 ms（N 为 1 到 256）。\n"
     "  --silent      只接收不应答（写入照样生效）。\n"
     "  --noise       每三个应答在前面多发一个杂散字节 FF。\n"
-    "  --log         每个请求和应答在标准错误输出一行：时间、rx/tx 和十六进制字节。\n"
+    "  --log         每个请求和应答在标准错误输出一行：时间、rx/tx 和十六进制字节；\n"
+    "                总线上有几台设备时写明是哪台应答的，如 tx[unit 5]。\n"
     "  -h, --help    显示本说明并退出。\n"
     "\n"
-    "按 Ctrl+C 或发送 SIGTERM 结束。\n";
+    "设备按线路上的停顿（4 ms）分帧，像半双工 RS-485 上的设备一样一次应答一个请求：\n"
+    "应答发送期间收到的字节听不到。\n"
+    "\n"
+    "按 Ctrl+C 或发送 SIGTERM 结束。退出码：收到信号后 0，选项无效 2，\n"
+    "伪终端、符号链接或 TCP 端口建不起来 1。\n";
+
+struct TcpEndpoint
+{
+    QHostAddress host;
+    quint16 port = 0;
+};
 
 struct Options
 {
-    PtyServer::Options server;
+    QList<quint8> addresses{1};
+    SimLine::Options line;
+    bool log = false;
+    bool single = false;
+    bool pty = true;
+    std::optional<TcpEndpoint> tcp;
     QString linkPath;
     bool help = false;
 };
@@ -67,6 +98,43 @@ int numberIn(const QString &option, const QString &text, int low, int high)
     return value;
 }
 
+QList<quint8> addressList(const QString &text)
+{
+    QList<quint8> addresses;
+    QSet<int> seen;
+    for (const QString &part : text.split(u',')) {
+        const int address = numberIn(QStringLiteral("--address"), part.trimmed(), 0, 255);
+        if (seen.contains(address))
+            usageError(
+                QStringLiteral("--address 中的地址 %1 重复了：总线上每台设备的地址都不同。").arg(address));
+        seen.insert(address);
+        addresses.append(quint8(address));
+    }
+    return addresses;
+}
+
+// PORT, HOST:PORT or [IPv6]:PORT; the host is an address (or localhost), never a name to look up.
+TcpEndpoint tcpEndpoint(const QString &text)
+{
+    TcpEndpoint endpoint{QHostAddress(QHostAddress::LocalHost), 0};
+    QString portText = text;
+    const qsizetype colon = text.lastIndexOf(u':');
+    if (colon >= 0) {
+        QString host = text.left(colon);
+        portText = text.mid(colon + 1);
+        if (host.startsWith(u'[') && host.endsWith(u']'))
+            host = host.mid(1, host.size() - 2);
+        else if (host.contains(u':'))
+            usageError(QStringLiteral("--tcp 的 IPv6 地址要写在方括号里，如 [::1]:5020。"));
+        if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+            host = QStringLiteral("127.0.0.1");
+        if (!endpoint.host.setAddress(host))
+            usageError(QStringLiteral("--tcp 的主机“%1”不是 IP 地址。").arg(host));
+    }
+    endpoint.port = quint16(numberIn(QStringLiteral("--tcp"), portText, 0, 65535));
+    return endpoint;
+}
+
 Options parseOptions(const QStringList &args)
 {
     Options opts;
@@ -78,7 +146,7 @@ Options parseOptions(const QStringList &args)
             name = name.left(name.indexOf(u'='));
         }
         const bool takesValue = name == QLatin1String("--address") || name == QLatin1String("--link") ||
-                                name == QLatin1String("--split");
+                                name == QLatin1String("--split") || name == QLatin1String("--tcp");
         if (inlineValue && !takesValue)
             usageError(QStringLiteral("选项 %1 不带值。").arg(name));
         QString value;
@@ -93,21 +161,27 @@ Options parseOptions(const QStringList &args)
         }
 
         if (name == QLatin1String("--address")) {
-            opts.server.address = quint8(numberIn(name, value, 0, 255));
+            opts.addresses = addressList(value);
         } else if (name == QLatin1String("--link")) {
             if (value.isEmpty())
                 usageError(QStringLiteral("--link 的路径不能为空。"));
             opts.linkPath = value;
         } else if (name == QLatin1String("--split")) {
-            opts.server.shape.splitBytes = numberIn(name, value, 1, 256);
+            opts.line.shape.splitBytes = numberIn(name, value, 1, 256);
         } else if (name == QLatin1String("--pace")) {
-            opts.server.shape.pace = true;
+            opts.line.shape.pace = true;
         } else if (name == QLatin1String("--silent")) {
-            opts.server.silent = true;
+            opts.line.silent = true;
         } else if (name == QLatin1String("--noise")) {
-            opts.server.shape.noise = true;
+            opts.line.shape.noise = true;
         } else if (name == QLatin1String("--log")) {
-            opts.server.log = true;
+            opts.log = true;
+        } else if (name == QLatin1String("--single")) {
+            opts.single = true;
+        } else if (name == QLatin1String("--tcp")) {
+            opts.tcp = tcpEndpoint(value);
+        } else if (name == QLatin1String("--no-pty")) {
+            opts.pty = false;
         } else if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
             opts.help = true;
         } else if (name.startsWith(u'-')) {
@@ -116,6 +190,10 @@ Options parseOptions(const QStringList &args)
             usageError(QStringLiteral("多余的参数“%1”。").arg(name));
         }
     }
+    if (!opts.pty && !opts.tcp)
+        usageError(QStringLiteral("--no-pty 须同时给出 --tcp，否则没有可连接的地方。"));
+    if (!opts.pty && !opts.linkPath.isEmpty())
+        usageError(QStringLiteral("--link 指向伪终端，不能与 --no-pty 同用。"));
     return opts;
 }
 
@@ -200,22 +278,42 @@ int main(int argc, char *argv[])
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
 
-    PtyServer server(opts.server);
+    QElapsedTimer clock;
+    clock.start();
+    SimBus bus(opts.addresses, 0);
+    bus.setSingleRegisterReads(opts.single);
+
     QString error;
-    if (!server.open(&error)) {
-        std::fprintf(stderr, "qm27-sim: 无法创建伪终端（%s）。\n", error.toLocal8Bit().constData());
-        return ExitFailure;
+    std::unique_ptr<PtyServer> pty;
+    if (opts.pty) {
+        pty = std::make_unique<PtyServer>(bus, opts.line, clock, opts.log);
+        if (!pty->open(&error)) {
+            std::fprintf(stderr, "qm27-sim: 无法创建伪终端（%s）。\n", error.toLocal8Bit().constData());
+            return ExitFailure;
+        }
     }
-    if (!opts.linkPath.isEmpty() && !makeLink(opts.linkPath, server.clientPath(), &error)) {
+    std::unique_ptr<TcpServer> tcp;
+    if (opts.tcp) {
+        tcp = std::make_unique<TcpServer>(bus, opts.line, clock, opts.log);
+        if (!tcp->listen(opts.tcp->host, opts.tcp->port, &error)) {
+            std::fprintf(stderr, "qm27-sim: 无法在 TCP 端口 %u 上监听（%s）。\n", unsigned(opts.tcp->port),
+                         error.toLocal8Bit().constData());
+            return ExitFailure;
+        }
+    }
+    if (pty && !opts.linkPath.isEmpty() && !makeLink(opts.linkPath, pty->clientPath(), &error)) {
         std::fprintf(stderr, "qm27-sim: %s\n", error.toLocal8Bit().constData());
         return ExitFailure;
     }
 
-    std::printf("%s\n", server.clientPath().toLocal8Bit().constData());
+    if (pty)
+        std::printf("%s\n", pty->clientPath().toLocal8Bit().constData());
+    if (tcp)
+        std::printf("tcp %s\n", tcp->endpoint().toLocal8Bit().constData());
     std::fflush(stdout);
 
     const int rc = app.exec();
-    if (!opts.linkPath.isEmpty())
-        removeLink(opts.linkPath, server.clientPath());
+    if (pty && !opts.linkPath.isEmpty())
+        removeLink(opts.linkPath, pty->clientPath());
     return rc;
 }

@@ -2,7 +2,6 @@
 #include "ptyserver.h"
 
 #include <QSocketNotifier>
-#include <QTime>
 
 #include <cerrno>
 #include <cstdio>
@@ -36,23 +35,13 @@ bool makeRaw(int fd)
     return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
-QString hex(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
-
 } // namespace
 
-PtyServer::PtyServer(const Options &options, QObject *parent)
-    : QObject(parent), m_options(options), m_device(options.address, 0)
+PtyServer::PtyServer(SimBus &bus, const SimLine::Options &options, const QElapsedTimer &clock, bool log,
+                     QObject *parent)
+    : QObject(parent), m_log(log),
+      m_driver(bus, options, clock, log, [this](const QByteArray &bytes) { writeOut(bytes); })
 {
-    m_clock.start();
-    m_gapTimer.setSingleShot(true);
-    m_gapTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_gapTimer, &QTimer::timeout, this, &PtyServer::gapElapsed);
-    m_sendTimer.setSingleShot(true);
-    m_sendTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_sendTimer, &QTimer::timeout, this, &PtyServer::flushDue);
 }
 
 PtyServer::~PtyServer()
@@ -121,73 +110,8 @@ void PtyServer::readAvailable()
         QTimer::singleShot(RetryAfterHangupMs, this, [this] { m_readNotifier->setEnabled(true); });
         break;
     }
-    if (got.isEmpty())
-        return;
-    m_framer.receive(got, nowMs());
-    m_gapTimer.start(int(*m_framer.deadline() - nowMs()) + 1);
-}
-
-void PtyServer::gapElapsed()
-{
-    // Bytes already waiting mean we were slow, not that the line fell silent: they join the block.
-    if (m_readNotifier->isEnabled())
-        readAvailable();
-    if (auto block = m_framer.poll(nowMs())) {
-        serveBlock(*block);
-        return;
-    }
-    if (auto deadline = m_framer.deadline())
-        m_gapTimer.start(int(std::max<qint64>(0, *deadline - nowMs())) + 1);
-}
-
-void PtyServer::serveBlock(const QByteArray &block)
-{
-    if (block.isEmpty()) {
-        logLine("rx", {}, QStringLiteral("超过 %1 字节，整块丢弃").arg(RtuFramer::MaxBlock));
-        return;
-    }
-    const SimDevice::Outcome outcome = m_device.serve(block, nowMs());
-    if (outcome.reply.isEmpty()) {
-        logLine("rx", block, outcome.note);
-        return;
-    }
-    if (m_options.silent) {
-        logLine("rx", block, QStringLiteral("静默模式，不应答"));
-        return;
-    }
-    logLine("rx", block, {});
-    queueReply(outcome.reply, outcome.note);
-}
-
-void PtyServer::queueReply(const QByteArray &reply, const QString &note)
-{
-    const QList<TimedChunk> chunks = shapeReply(reply, m_options.shape, m_replies++);
-    QByteArray wire;
-    // A reply waits for the one before it to leave: a real transmitter sends one frame at a time.
-    const qint64 startNs = std::max(m_clock.nsecsElapsed(), m_lastDueNs);
-    for (const TimedChunk &chunk : chunks) {
-        m_pending.push_back({startNs + chunk.dueUs * 1000, chunk.bytes});
-        wire.append(chunk.bytes);
-    }
-    m_lastDueNs = m_pending.back().dueNs;
-    logLine("tx", wire, note);
-    flushDue();
-}
-
-void PtyServer::flushDue()
-{
-    const qint64 now = m_clock.nsecsElapsed();
-    QByteArray out;
-    while (!m_pending.empty() && m_pending.front().dueNs <= now) {
-        out.append(m_pending.front().bytes);
-        m_pending.pop_front();
-    }
-    if (!out.isEmpty())
-        writeOut(out);
-    if (!m_pending.empty()) {
-        const qint64 waitNs = m_pending.front().dueNs - now;
-        m_sendTimer.start(int((waitNs + 999999) / 1000000));
-    }
+    if (!got.isEmpty())
+        m_driver.received(got);
 }
 
 void PtyServer::writeOut(const QByteArray &bytes)
@@ -202,23 +126,8 @@ void PtyServer::writeOut(const QByteArray &bytes)
         if (n < 0 && errno == EINTR)
             continue;
         // The client's receive buffer is full (nobody reads): the rest is lost, as on a real line.
-        if (m_options.log) {
-            logLine("tx", {}, QStringLiteral("对端没有接收，丢失 %1 字节").arg(bytes.size() - done));
-        }
+        if (m_log)
+            printLogLine(QStringLiteral("tx  (对端没有接收，丢失 %1 字节)").arg(bytes.size() - done));
         return;
     }
-}
-
-void PtyServer::logLine(const char *direction, const QByteArray &bytes, const QString &note) const
-{
-    if (!m_options.log)
-        return;
-    QString line =
-        QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")) + u' ' + QLatin1String(direction);
-    if (!bytes.isEmpty())
-        line += u' ' + hex(bytes);
-    if (!note.isEmpty())
-        line += QStringLiteral("  (%1)").arg(note);
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
 }

@@ -1,26 +1,28 @@
 // Silence-framing of the simulated device's receiver.
 #include "rtuframer.h"
 
-void RtuFramer::receive(const QByteArray &bytes, qint64 nowMs)
+std::optional<QByteArray> RtuFramer::receive(const QByteArray &bytes, qint64 nowUs)
 {
     if (bytes.isEmpty())
-        return;
+        return std::nullopt;
+    std::optional<QByteArray> ended = poll(nowUs);
     m_open = true;
-    m_lastByteMs = nowMs;
+    m_lastByteUs = nowUs;
     if (m_overflow)
-        return;
+        return ended;
     // A stream that never pauses would otherwise grow without bound; keep the memory fixed.
     if (m_block.size() + bytes.size() > MaxBlock) {
         m_overflow = true;
         m_block.clear();
-        return;
+        return ended;
     }
     m_block.append(bytes);
+    return ended;
 }
 
-std::optional<QByteArray> RtuFramer::poll(qint64 nowMs)
+std::optional<QByteArray> RtuFramer::poll(qint64 nowUs)
 {
-    if (!m_open || nowMs - m_lastByteMs < m_gapMs)
+    if (!m_open || nowUs - m_lastByteUs < m_gapUs)
         return std::nullopt;
     QByteArray block;
     block.swap(m_block);
@@ -33,5 +35,5 @@ std::optional<qint64> RtuFramer::deadline() const
 {
     if (!m_open)
         return std::nullopt;
-    return m_lastByteMs + m_gapMs;
+    return m_lastByteUs + m_gapUs;
 }

@@ -1,41 +1,19 @@
 // Register model and Modbus RTU server logic of the simulated QM27 device.
 #include "simdevice.h"
 
-#include "link/crc.h"
+#include "link/rtuframe.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr quint8 FnReadHolding = 0x03;
-constexpr quint8 FnWriteSingle = 0x06;
-constexpr quint8 FnWriteMultiple = 0x10;
+using rtu::appendWord;
+using rtu::byteAt;
+using rtu::withCrc;
+using rtu::wordAt;
+
 constexpr int MaxReadCount = 125;  // 250 data bytes keep a reply within the 256-byte RTU frame
 constexpr int MaxWriteCount = 123; // likewise for the 16 request
-
-quint8 byteAt(const QByteArray &b, qsizetype i)
-{
-    return static_cast<quint8>(b[i]);
-}
-
-quint16 wordAt(const QByteArray &b, qsizetype i)
-{
-    return static_cast<quint16>(byteAt(b, i) << 8 | byteAt(b, i + 1));
-}
-
-void appendWord(QByteArray &b, quint16 v)
-{
-    b.append(static_cast<char>(v >> 8));
-    b.append(static_cast<char>(v & 0xFF));
-}
-
-QByteArray withCrc(QByteArray frame)
-{
-    const quint16 crc = crc16(frame.constData(), frame.size());
-    frame.append(static_cast<char>(crc & 0xFF));
-    frame.append(static_cast<char>(crc >> 8));
-    return frame;
-}
 
 bool rangeMapped(int start, int count, bool forWrite)
 {
@@ -107,10 +85,10 @@ qsizetype SimDevice::requestLength(const QByteArray &buf)
     if (buf.size() < 2)
         return 0;
     switch (byteAt(buf, 1)) {
-    case FnReadHolding:
-    case FnWriteSingle:
+    case rtu::ReadHolding:
+    case rtu::WriteSingle:
         return 8;
-    case FnWriteMultiple:
+    case rtu::WriteMultiple:
         return buf.size() < 7 ? 0 : 9 + byteAt(buf, 6);
     default:
         return 0;
@@ -122,41 +100,76 @@ SimDevice::Outcome SimDevice::serve(const QByteArray &block, qint64 nowMs)
     m_nowMs = nowMs;
     advanceRecords(nowMs);
     Outcome out;
-    // Address, function and two check bytes at the least; anything shorter is line noise.
-    if (block.size() < 4 || !CheckCrc(block, int(block.size()))) {
-        out.note = QStringLiteral("校验错误，忽略");
+    const std::optional<QByteArray> req = requestIn(block, &out.note);
+    if (!req)
         return out;
-    }
-    const quint8 fn = byteAt(block, 1);
-    const bool known = fn == FnReadHolding || fn == FnWriteSingle || fn == FnWriteMultiple;
-    qsizetype length = block.size();
-    if (known) {
-        length = requestLength(block);
-        if (length == 0 || length > block.size()) {
-            out.note = QStringLiteral("请求不完整，忽略");
-            return out;
-        }
-        if (length < block.size() && !CheckCrc(block, int(length))) {
-            out.note = QStringLiteral("请求校验错误，忽略");
-            return out;
-        }
-    }
-    const QByteArray req = block.left(length);
-
-    const quint8 unit = byteAt(req, 0);
-    if (unit != 0 && unit != address()) {
+    const quint8 unit = byteAt(*req, 0);
+    if (!answers(unit)) {
         out.note = QStringLiteral("发给地址 %1，不是本机，不应答").arg(unit);
         return out;
     }
+    return handle(*req, nowMs);
+}
 
-    switch (fn) {
-    case FnReadHolding:
+QList<QByteArray> SimDevice::splitBlock(const QByteArray &block)
+{
+    // A request at `at` that is complete, has a valid check of its own and is followed by the start
+    // of another such request is one piece; anything else ends the splitting.
+    const auto validRequestAt = [&block](qsizetype at) -> qsizetype {
+        const QByteArray rest = block.mid(at);
+        const qsizetype length = requestLength(rest);
+        return length > 0 && length <= rest.size() && CheckCrc(rest, int(length)) ? length : 0;
+    };
+    QList<QByteArray> pieces;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype length = validRequestAt(at);
+        if (length == 0 || at + length >= block.size() || validRequestAt(at + length) == 0)
+            break;
+        pieces.append(block.mid(at, length));
+        at += length;
+    }
+    pieces.append(block.mid(at));
+    return pieces;
+}
+
+std::optional<QByteArray> SimDevice::requestIn(const QByteArray &piece, QString *why)
+{
+    // Address, function and two check bytes at the least; anything shorter is line noise.
+    if (piece.size() < 4 || !CheckCrc(piece, int(piece.size()))) {
+        *why = QStringLiteral("校验错误，忽略");
+        return std::nullopt;
+    }
+    const quint8 fn = byteAt(piece, 1);
+    const bool known = fn == rtu::ReadHolding || fn == rtu::WriteSingle || fn == rtu::WriteMultiple;
+    qsizetype length = piece.size();
+    if (known) {
+        length = requestLength(piece);
+        if (length == 0 || length > piece.size()) {
+            *why = QStringLiteral("请求不完整，忽略");
+            return std::nullopt;
+        }
+        if (length < piece.size() && !CheckCrc(piece, int(length))) {
+            *why = QStringLiteral("请求校验错误，忽略");
+            return std::nullopt;
+        }
+    }
+    return piece.left(length);
+}
+
+SimDevice::Outcome SimDevice::handle(const QByteArray &req, qint64 nowMs)
+{
+    m_nowMs = nowMs;
+    advanceRecords(nowMs);
+    Outcome out;
+    switch (byteAt(req, 1)) {
+    case rtu::ReadHolding:
         out.reply = readHolding(req, out);
         break;
-    case FnWriteSingle:
+    case rtu::WriteSingle:
         out.reply = writeSingle(req, out);
         break;
-    case FnWriteMultiple:
+    case rtu::WriteMultiple:
         out.reply = writeMultiple(req, out);
         break;
     default:
@@ -172,11 +185,16 @@ QByteArray SimDevice::readHolding(const QByteArray &req, Outcome &out)
     const int count = wordAt(req, 4);
     if (count < 1 || count > MaxReadCount)
         return exception(req, IllegalDataValue, out);
+    // A device without multi-register reads takes a larger count as a quantity it cannot serve.
+    const bool wholeServerAddress =
+        start == rtu::ServerAddressRegister && count == rtu::ServerAddressRegisterCount;
+    if (m_singleReads && count > 1 && !wholeServerAddress)
+        return exception(req, IllegalDataValue, out);
     if (!rangeMapped(start, count, false))
         return exception(req, IllegalDataAddress, out);
     QByteArray reply;
     reply.append(req[0]);
-    reply.append(char(FnReadHolding));
+    reply.append(char(rtu::ReadHolding));
     reply.append(static_cast<char>(2 * count));
     for (int r = start; r < start + count; ++r)
         appendWord(reply, m_regs[r]);
@@ -221,7 +239,7 @@ QByteArray SimDevice::exception(const QByteArray &req, Exception code, Outcome &
         QStringLiteral("异常 %1：%2").arg(int(code), 2, 10, QChar('0')).arg(QString::fromUtf8(texts[code]));
     QByteArray reply;
     reply.append(req[0]);
-    reply.append(static_cast<char>(byteAt(req, 1) | 0x80));
+    reply.append(static_cast<char>(byteAt(req, 1) | rtu::ExceptionBit));
     reply.append(static_cast<char>(code));
     return withCrc(reply);
 }

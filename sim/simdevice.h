@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 #include <array>
+#include <optional>
 
 class SimDevice
 {
@@ -41,11 +43,32 @@ public:
     // record-count clock.
     explicit SimDevice(quint8 address = 1, qint64 nowMs = 0);
 
-    // Serves one block: it is accepted when its whole check is valid and it begins with a complete
-    // request whose own check is valid; bytes after that request are ignored (the server-address
-    // write arrives as its 39-byte request followed by twelve zero bytes). Requests to unit 0 and to
-    // the device's own address are answered; others, and blocks that are not accepted, get silence.
+    // Serves one block holding one request: requestIn() accepts it, answers() picks it up, handle()
+    // answers it; otherwise silence, with the reason in the note.
     Outcome serve(const QByteArray &block, qint64 nowMs);
+
+    // The pieces of a block ended by silence, each to go through requestIn(): the complete requests
+    // with a valid check that stand back to back at its start (a receiver that was slow to read saw
+    // no silence between them, and a device that frames by length answers each in turn), then the
+    // rest as the last piece, so a tail of zeros after the last request (the server-address write)
+    // stays with it. A block with no such split is one piece.
+    static QList<QByteArray> splitBlock(const QByteArray &block);
+
+    // The request a piece carries: the piece is accepted when its whole check is valid and it
+    // begins with a complete request whose own check is valid; bytes after that request are ignored
+    // (the server-address write arrives as its 39-byte request followed by twelve zero bytes).
+    // Nothing, with the reason in *why, for a piece that is not accepted.
+    static std::optional<QByteArray> requestIn(const QByteArray &piece, QString *why);
+
+    // Whether a request to unit is for this device: unit 0 and its own address are.
+    bool answers(quint8 unit) const { return unit == 0 || unit == address(); }
+
+    // Acts on an accepted request addressed to this device and gives the reply (normal or exception).
+    Outcome handle(const QByteArray &request, qint64 nowMs);
+
+    // A device that reads one register per request: a function 3 read of more than one register is
+    // refused with exception 03, except the server-address block, which goes only as a whole.
+    void setSingleRegisterReads(bool single) { m_singleReads = single; }
 
     // Length of the request that starts buf, from its function code: 8 for functions 3 and 6,
     // 9 + byte count for 16; 0 while buf is too short to tell or when the function is unknown.
@@ -75,4 +98,5 @@ private:
     std::array<quint16, LastRegister + 1> m_regs{};
     qint64 m_recordAnchorMs = 0; // start of the storage interval now running
     qint64 m_nowMs = 0;
+    bool m_singleReads = false;
 };

@@ -1,11 +1,12 @@
 // Silence framing of the simulated device's receiver, with the device answering what it frames.
-#include "link/crc.h"
 #include "rtuframer.h"
 #include "simdevice.h"
 
 #include <QTest>
 
 namespace {
+
+constexpr qint64 Ms = 1000; // the framer counts microseconds
 
 struct Arrival
 {
@@ -37,7 +38,8 @@ private slots:
     void frames_data();
     void frames();
     void blockEndsOnlyAfterTheGap();
-    void latePollJoinsBytes();
+    void silenceBeforeBytesEndsTheBlock_data();
+    void silenceBeforeBytesEndsTheBlock();
     void endlessStreamIsDropped();
 };
 
@@ -75,13 +77,13 @@ void TestRtuFramer::frames()
     QList<QByteArray> got;
     qsizetype next = 0;
     for (qint64 t = 0; t <= arrivals.last().atMs + 10; ++t) {
-        if (auto block = framer.poll(t)) {
+        if (auto block = framer.poll(t * Ms)) {
             const QByteArray reply = device.serve(*block, t).reply;
             if (!reply.isEmpty())
                 got.append(reply);
         }
         while (next < arrivals.size() && arrivals[next].atMs == t)
-            framer.receive(arrivals[next++].bytes, t);
+            QVERIFY(!framer.receive(arrivals[next++].bytes, t * Ms));
     }
     QCOMPARE(got, replies);
     QVERIFY(!framer.deadline());
@@ -90,33 +92,62 @@ void TestRtuFramer::frames()
 void TestRtuFramer::blockEndsOnlyAfterTheGap()
 {
     RtuFramer framer;
-    QVERIFY(!framer.poll(100));
+    QVERIFY(!framer.poll(100 * Ms));
     QVERIFY(!framer.deadline());
-    framer.receive(ReadAddress.left(4), 100);
-    framer.receive(ReadAddress.mid(4), 102);
-    QCOMPARE(framer.deadline(), std::optional<qint64>(102 + RtuFramer::DefaultGapMs));
-    QVERIFY(!framer.poll(105));
-    QCOMPARE(framer.poll(106), std::optional<QByteArray>(ReadAddress));
-    QVERIFY(!framer.poll(200));
+    QVERIFY(!framer.receive(ReadAddress.left(4), 100 * Ms));
+    QVERIFY(!framer.receive(ReadAddress.mid(4), 102 * Ms));
+    QCOMPARE(framer.deadline(), std::optional<qint64>(102 * Ms + RtuFramer::DefaultGapUs));
+    QVERIFY(!framer.poll(105 * Ms));
+    QCOMPARE(framer.poll(106 * Ms), std::optional<QByteArray>(ReadAddress));
+    QVERIFY(!framer.poll(200 * Ms));
 }
 
-// Bytes taken in without a poll between them were not seen apart: they stay one block.
-void TestRtuFramer::latePollJoinsBytes()
+// Bytes that come after the gap start a new block even when nobody polled in between (a busy
+// machine): requests 4.5 ms apart are two blocks, and so are the server-address write and zeros
+// that followed it only after a pause. Within the gap they still join.
+void TestRtuFramer::silenceBeforeBytesEndsTheBlock_data()
 {
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<qint64>("apartUs");
+    QTest::addColumn<bool>("separate");
+
+    QTest::newRow("requests 4.5 ms apart") << ReadAddress << ReadInterval << qint64(4500) << true;
+    QTest::newRow("requests 5 ms apart") << ReadAddress << ReadInterval << qint64(5000) << true;
+    QTest::newRow("requests 50 ms apart") << ReadAddress << ReadInterval << qint64(50000) << true;
+    QTest::newRow("exactly the gap") << ReadAddress << ReadInterval << RtuFramer::DefaultGapUs << true;
+    QTest::newRow("request in two pieces 3.9 ms apart")
+        << ReadAddress.left(3) << ReadAddress.mid(3) << qint64(3900) << false;
+    QTest::newRow("zeros 50 ms after the write") << WriteAB << QByteArray(12, '\0') << qint64(50000) << true;
+}
+
+void TestRtuFramer::silenceBeforeBytesEndsTheBlock()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(qint64, apartUs);
+    QFETCH(bool, separate);
     RtuFramer framer;
-    framer.receive(WriteAB, 0);
-    framer.receive(QByteArray(12, '\0'), 50);
-    QCOMPARE(framer.poll(60)->size(), 51);
+    QVERIFY(!framer.receive(first, 1000));
+    const std::optional<QByteArray> ended = framer.receive(second, 1000 + apartUs);
+    const std::optional<QByteArray> last = framer.poll(1000 + apartUs + RtuFramer::DefaultGapUs);
+    if (separate) {
+        QCOMPARE(ended, std::optional<QByteArray>(first));
+        QCOMPARE(last, std::optional<QByteArray>(second));
+    } else {
+        QVERIFY(!ended);
+        QCOMPARE(last, std::optional<QByteArray>(first + second));
+    }
 }
 
 void TestRtuFramer::endlessStreamIsDropped()
 {
     RtuFramer framer;
     for (int t = 0; t < 200; ++t)
-        framer.receive(QByteArray(10, char(0x55)), t);
-    QCOMPARE(framer.poll(300), std::optional<QByteArray>(QByteArray()));
-    framer.receive(ReadAddress, 400);
-    QCOMPARE(framer.poll(404), std::optional<QByteArray>(ReadAddress));
+        QVERIFY(!framer.receive(QByteArray(10, char(0x55)), t * Ms));
+    QCOMPARE(framer.poll(300 * Ms), std::optional<QByteArray>(QByteArray()));
+    QVERIFY(!framer.receive(ReadAddress, 400 * Ms));
+    QCOMPARE(framer.poll(404 * Ms), std::optional<QByteArray>(ReadAddress));
 }
 
 QTEST_GUILESS_MAIN(TestRtuFramer)

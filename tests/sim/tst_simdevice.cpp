@@ -49,6 +49,10 @@ private slots:
     void ownAddressFollowsRegister1();
     void refusedBlockChangesNothing();
     void recordCountGrowsWhileStoring();
+    void splitBlock_data();
+    void splitBlock();
+    void singleRegisterReads_data();
+    void singleRegisterReads();
 };
 
 void TestSimDevice::serve_data()
@@ -216,6 +220,55 @@ void TestSimDevice::recordCountGrowsWhileStoring()
     QVERIFY(!device.serve(framed("00 06 00 15 00 00"), 9000000).reply.isEmpty());
     QVERIFY(device.setRegister(22, 7, 9000000));
     QCOMPARE(device.registerValue(22, 99000000), quint16(7));
+}
+
+void TestSimDevice::splitBlock_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    const QByteArray a = hex("00 03 00 01 00 01 D4 1B");
+    const QByteArray b = framed("05 06 00 15 01 2C");
+    const QByteArray write = serverAddressWrite("AB");
+    QTest::newRow("one request") << a << QList<QByteArray>{a};
+    QTest::newRow("two back to back") << a + b << QList<QByteArray>{a, b};
+    QTest::newRow("read, then the write with its zeros") << a + write << QList<QByteArray>{a, write};
+    QTest::newRow("write with its zeros alone") << write << QList<QByteArray>{write};
+    QTest::newRow("request and junk stay whole") << a + hex("55 AA") << QList<QByteArray>{a + hex("55 AA")};
+    QTest::newRow("junk in front stays whole") << hex("FF") + a << QList<QByteArray>{hex("FF") + a};
+    QTest::newRow("empty") << QByteArray() << QList<QByteArray>{QByteArray()};
+}
+
+void TestSimDevice::splitBlock()
+{
+    QFETCH(QByteArray, block);
+    QFETCH(QList<QByteArray>, pieces);
+    QCOMPARE(SimDevice::splitBlock(block), pieces);
+}
+
+void TestSimDevice::singleRegisterReads_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("one register") << framed("01 03 00 15 00 01") << framed("01 03 02 00 3C");
+    QTest::newRow("two registers: 03") << framed("01 03 00 14 00 02") << framed("01 83 03");
+    QTest::newRow("clock block: 03") << framed("01 03 00 3C 00 07") << framed("01 83 03");
+    QTest::newRow("part of the server-address block: 03")
+        << framed("01 03 00 46 00 0E") << framed("01 83 03");
+    QTest::newRow("two registers, none mapped: 03") << framed("01 03 00 02 00 02") << framed("01 83 03");
+    QTest::newRow("one unmapped register: 02") << framed("01 03 00 02 00 01") << framed("01 83 02");
+    QTest::newRow("writes of several registers go on")
+        << framed("01 10 00 3C 00 02 04 0024 0003") << framed("01 10 00 3C 00 02");
+}
+
+// A device without multi-register reads: the server-address block is still read whole.
+void TestSimDevice::singleRegisterReads()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    SimDevice device(1);
+    device.setSingleRegisterReads(true);
+    QCOMPARE(device.serve(request, 0).reply.toHex(' '), reply.toHex(' '));
+    QCOMPARE(device.serve(hex("00 03 00 46 00 0F E5 CA"), 0).reply.size(), 35);
 }
 
 QTEST_GUILESS_MAIN(TestSimDevice)
