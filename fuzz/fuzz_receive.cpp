@@ -13,8 +13,7 @@ class Port : public SerialPortInterface
 {
 public:
     QByteArray pending;
-    bool setCommPort(int, QString *) override { return true; }
-    void setDevicePath(const QString &) override {}
+    bool select(const PortName &, QString *) override { return true; }
     bool open(QString *) override { return true; }
     bool close(QString *) override { return true; }
     bool isOpen() const override { return true; }
@@ -31,7 +30,6 @@ class View : public LinkView
 {
 public:
     QString monitor;
-    QString monitorText() const override { return monitor; }
     void setMonitorText(const QString &text) override { monitor = text; }
     void appendMonitorText(const QString &text) override { monitor += text; }
     void showText(const QString &, const QString &text) override
@@ -56,19 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     View view;
     DeviceLink link(&port, &view);
     link.OpenPort(QStringLiteral("/dev/fuzz"));
-    link.ReplyKind = data[0];
+    // Every request sets the reply kind; none waits.
+    link.setReplyWait(0);
+    const Outgoing request{QByteArray::fromHex("0003000100010000"), data[0], 8, {}};
+    link.send(request);
     size_t i = 1;
     while (i < size) {
         const uint8_t len = data[i++];
         if (len == 0xFF) {
-            QByteArray frame = QByteArray::fromHex("0003000100010000");
-            link.SendFrame(frame, 8, 0);
+            link.send(request);
             continue;
         }
         const size_t n = std::min<size_t>(len, size - i);
         port.arrive(QByteArray(reinterpret_cast<const char *>(data + i), qsizetype(n)), len == 0xFE ? 1 : 2);
         i += n;
-        if (link.RevData.size() > 32767)
+        if (link.revData().size() > 32767)
             std::abort();
     }
     return 0;

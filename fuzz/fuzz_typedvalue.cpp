@@ -1,6 +1,7 @@
 // Fuzzes typed-value parsing and encoding: any text in any of a few locales either is refused with a
 // message or gives an 8-byte request whose register content decodes back to the rounded typed value.
 #include "commands/commands.h"
+#include "link/rtuframe.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (req.frame.size() != 8 || quint8(req.frame[0]) != 0)
         std::abort();
-    const int content = quint8(req.frame[4]) * 256 + quint8(req.frame[5]);
+    const int content = rtu::wordAt(req.frame, 4);
     using commands::Source;
     if (row.source == Source::ByteBox || row.source == Source::UnsignedBox) {
         if (!number || content != std::nearbyint(*number))

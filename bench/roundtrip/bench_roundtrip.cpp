@@ -89,7 +89,7 @@ struct Session
     {
         window->link()->ClosePort();
         SerialAdapter port;
-        port.setDevicePath(sim.linkPath());
+        port.select(parsePortName(sim.linkPath()), nullptr);
         if (!port.open(nullptr))
             return {};
         QByteArray reply;

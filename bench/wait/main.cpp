@@ -38,13 +38,14 @@ int main(int argc, char *argv[])
 
     constexpr int kWaits = 20;
     constexpr int kWaitMs = 100;
-    const QByteArray request = QByteArray::fromHex("0003000100010000");
+    link.setReplyWait(kWaitMs);
+    const QByteArray request = QByteArray::fromHex("000300010001");
     QElapsedTimer wall;
     const double cpuBefore = cpuSeconds();
     wall.start();
     for (int i = 0; i < kWaits; ++i) {
-        QByteArray frame = request;
-        link.SendFrame(frame, int(frame.size()), kWaitMs);
+        if (link.transact(request).outcome != Outcome::NoReply)
+            return 1;
         pty.readAvailable(); // the device hears the request and stays silent
     }
     const double wallSeconds = double(wall.nsecsElapsed()) / 1e9;

@@ -7,7 +7,6 @@
 class StderrView : public LinkView
 {
 public:
-    QString monitorText() const override { return {}; }
     void setMonitorText(const QString &) override {}
     void appendMonitorText(const QString &) override {}
     void showText(const QString &, const QString &) override {}

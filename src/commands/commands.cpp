@@ -2,7 +2,7 @@
 // channel box and the typed texts (or the clock, or the server address text) into request bytes.
 #include "commands.h"
 
-#include "link/crc.h"
+#include "link/rtuframe.h"
 
 #include <QDate>
 #include <QTime>
@@ -299,15 +299,10 @@ Request buildSingleRegister(const CommandRow &row, quint8 unit, int channel, con
     }
 
     Request r;
-    r.frame = QByteArray(8, '\0');
-    r.frame[0] = char(unit);
-    r.frame[1] = char(row.function);
-    r.frame[2] = char(reg >> 8);
-    r.frame[3] = char(reg & 0xFF);
-    r.frame[4] = char(content >> 8);
-    r.frame[5] = char(content & 0xFF);
+    r.frame =
+        rtu::header(unit, row.function, quint16(reg), content) + QByteArray(2, '\0'); // room for the check
     r.replyKind = row.replyKind;
-    r.count = 8;
+    r.monitorCount = 8;
     return r;
 }
 
@@ -351,12 +346,6 @@ QString clockText(const QDateTime &when)
 
 Request buildClockWrite(const Clock &clock, quint8 unit)
 {
-    Request r;
-    r.frame = QByteArray(23, '\0');
-    const char header[] = {char(unit), 0x10, 0x00, 0x3C, 0x00, 0x07, 0x0E};
-    for (int i = 0; i < 7; ++i)
-        r.frame[i] = header[i];
-
     // Each register takes its own reading, in register order (year, month, day, hour, minute,
     // weekday, second), so a press at the turn of a minute may straddle it; the device accepts that.
     QDateTime at[7];
@@ -375,10 +364,14 @@ Request buildClockWrite(const Clock &clock, quint8 unit)
         quint8(at[5].date().dayOfWeek()), // Monday 1 .. Sunday 7, the plain number
         bcd(at[6].time().second()),
     };
-    for (int k = 0; k < 7; ++k)
-        r.frame[8 + 2 * k] = char(fields[k]); // high bytes at 7, 9, .. 19 stay 0
+    Request r;
+    r.frame = rtu::header(unit, rtu::WriteMultiple, rtu::ClockRegister, rtu::ClockRegisterCount);
+    r.frame.append(char(2 * rtu::ClockRegisterCount));
+    for (const quint8 field : fields)
+        rtu::appendWord(r.frame, field); // the high byte of every register is 0
+    r.frame.append(2, '\0');             // room for the check
     r.replyKind = 0;
-    r.count = 23;
+    r.monitorCount = 23;
     return r;
 }
 
@@ -404,22 +397,20 @@ Request buildServerAddressWrite(const QString &text, quint8 unit)
                            .arg(text.size())
                            .arg(MaxServerAddressLength));
 
-    Request r;
-    r.frame = QByteArray(51, '\0');
-    const char header[] = {char(unit), 0x10, 0x00, 0x46, 0x00, 0x0F, 0x1E};
-    for (int i = 0; i < 7; ++i)
-        r.frame[i] = header[i];
-    for (qsizetype i = 0; i < text.size(); ++i)
-        r.frame[7 + i] = char(text.at(i).unicode());
-    r.frame[36] = char(text.size());
+    // Two characters a register: 29 character bytes, then the length in the last byte of the block.
+    QByteArray request =
+        rtu::header(unit, rtu::WriteMultiple, rtu::ServerAddressRegister, rtu::ServerAddressRegisterCount);
+    request.append(char(2 * rtu::ServerAddressRegisterCount));
+    for (const QChar c : text)
+        request.append(char(c.unicode()));
+    request.append(MaxServerAddressLength - text.size(), '\0');
+    request.append(char(text.size()));
     // The request proper is the first 39 bytes with its own CRC; the device ignores the twelve zero
-    // bytes after it, whose last two SendFrame fills (with 00 00, since a CRC over a valid frame is 0).
-    quint8 lo = 0, hi = 0;
-    CalcCrc(r.frame, 37, lo, hi);
-    r.frame[37] = char(lo);
-    r.frame[38] = char(hi);
+    // bytes after it, whose last two the link fills (with 00 00, since a CRC over a valid frame is 0).
+    Request r;
+    r.frame = rtu::withCrc(request) + QByteArray(12, '\0');
     r.replyKind = 0;
-    r.count = 39;
+    r.monitorCount = 39;
     return r;
 }
 

@@ -1,7 +1,9 @@
 // Every device command as data, and the builders that turn a row and the window's texts into a request.
-// Builders are pure: no I/O, no widgets. A request comes back without its CRC (the last two bytes are 0);
-// DeviceLink::SendFrame completes it.
+// Builders are pure: no I/O, no widgets. A request comes back as the link's Outgoing value, without its
+// CRC (the last two bytes are 0); DeviceLink::send completes it.
 #pragma once
+
+#include "link/exchange.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -42,12 +44,11 @@ struct CommandRow
 std::span<const CommandRow> commandTable();
 const CommandRow *findCommand(QStringView button);
 
-struct Request
+// What to send (frame complete but for the CRC, reply kind, bytes the monitor line shows; the frame is
+// empty when refused), or the message for the user that refuses it.
+struct Request : Outgoing
 {
-    QByteArray frame;     // complete but for the CRC; empty when refused
-    quint8 replyKind = 0; // to be set on the link before sending
-    int count = 0;        // bytes the monitor line shows
-    QString error;        // the message for the user when refused
+    QString error;
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -88,11 +89,11 @@ public:
 // the clock before calling buildClockWrite.
 QString clockText(const QDateTime &when);
 // The 23-byte function-16 write of registers 60 to 66 in packed BCD (weekday Monday 1 .. Sunday 7 as a
-// plain number); each field reads the clock afresh, in register order. Reply kind 0, count 23.
+// plain number); each field reads the clock afresh, in register order. Reply kind 0, monitor count 23.
 Request buildClockWrite(const Clock &clock, quint8 unit);
 
 // The 51-byte server-address write: the 39-byte function-16 request of registers 70 to 84 with its own
-// CRC at offsets 37 and 38, then twelve zero bytes; count 39 (the monitor shows the request proper).
+// CRC at offsets 37 and 38, then twelve zero bytes; monitor count 39 (the request proper).
 // Refuses more than 29 characters or any character outside printable ASCII (0x20..0x7E).
 Request buildServerAddressWrite(const QString &text, quint8 unit);
 

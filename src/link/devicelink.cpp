@@ -1,10 +1,14 @@
-// The device link: SendFrame and WaitReply, the receive handler that accepts and decodes replies, and
-// opening and closing the port. Everything runs on the user-interface thread.
+// The device link: send and WaitReply, the receive handler that accepts and decodes replies, the naming
+// of each exchange's outcome, and opening and closing the port. Everything runs on the user-interface
+// thread.
 #include "devicelink.h"
 
 #include "crc.h"
+#include "linklog.h"
 #include "linkview.h"
+#include "portname.h"
 #include "replydecoder.h"
+#include "rtuframe.h"
 #include "serialport.h"
 
 #include <QCoreApplication>
@@ -12,6 +16,8 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(lcLink, "qm27.link", QtWarningMsg)
 
 DeviceLink::DeviceLink(SerialPortInterface *port, LinkView *view, QObject *parent)
     : QObject(parent), m_port(port), m_view(view)
@@ -27,24 +33,88 @@ DeviceLink::~DeviceLink()
         loop->quit();
 }
 
-void DeviceLink::SendFrame(QByteArray &frame, int count, int waitMs)
+Exchange DeviceLink::send(const Outgoing &outgoing)
 {
-    const qsizetype n = frame.size();
-    if (n < 2)
-        return; // no room for the check bytes: nothing a device could take as a request
-    quint8 lo = 0, hi = 0;
-    CalcCrc(frame, static_cast<int>(n - 2), lo, hi);
-    frame[n - 2] = static_cast<char>(lo);
-    frame[n - 1] = static_cast<char>(hi);
+    m_replyKind = outgoing.replyKind;
+    Exchange exchange;
+    exchange.time = QDateTime::currentDateTime();
+    exchange.port = m_portText;
+    exchange.caption = outgoing.caption;
+    exchange.request = outgoing.frame;
+    if (exchange.request.size() < 2) {
+        // No room for the check bytes: nothing a device could take as a request.
+        exchange.outcome = Outcome::Refused;
+        emit exchanged(exchange);
+        return exchange;
+    }
+    rtu::fillCrc(exchange.request);
+    if (!isOpen()) {
+        exchange.outcome = Outcome::NotOpen;
+        emit exchanged(exchange);
+        return exchange;
+    }
 
-    if (!isOpen())
-        return;
+    if (!m_revData.isEmpty())
+        qCDebug(lcLink) << "accumulator emptied by a new request, dropped:" << m_revData.toHex(' ');
+    m_revData.clear();
+    m_replyArrived = false;
+    Waiting waiting;
+    waiting.request = exchange.request;
+    m_waiting.append(&waiting);
+    waiting.sent.start();
+    m_port->write(exchange.request);
+    m_view->setMonitorText(m_allowMonitor ? replies::sendLine(exchange.request, outgoing.monitorCount)
+                                          : QString());
 
-    RevData.clear();
-    ReplyArrived = false;
-    m_port->write(frame);
-    m_view->setMonitorText(AllowMonitor ? replies::sendLine(frame, count) : QString());
+    QPointer<DeviceLink> self(this);
+    const int waitMs = m_replyWait;
     WaitReply(waitMs);
+    exchange.elapsedMs = std::max(0, waitMs);
+    classify(exchange, waiting);
+    if (!self)
+        return exchange;
+    m_waiting.removeOne(&waiting);
+    m_last = exchange;
+    m_lastSent = waiting.sent;
+    emit exchanged(exchange);
+    return exchange;
+}
+
+Exchange DeviceLink::transact(const QByteArray &request)
+{
+    Outgoing outgoing;
+    outgoing.frame = request + QByteArray(2, '\0');
+    outgoing.monitorCount = static_cast<int>(outgoing.frame.size());
+    return send(outgoing);
+}
+
+void DeviceLink::reportRefused(const QString &caption)
+{
+    Exchange exchange;
+    exchange.time = QDateTime::currentDateTime();
+    exchange.port = m_portText;
+    exchange.caption = caption;
+    exchange.outcome = Outcome::Refused;
+    emit exchanged(exchange);
+}
+
+void DeviceLink::classify(Exchange &exchange, const Waiting &waiting)
+{
+    if (waiting.replyMs >= 0) {
+        exchange.reply = waiting.reply;
+        exchange.elapsedMs = waiting.replyMs;
+        exchange.outcome = classifyReply(exchange.request, waiting.reply, &exchange.exceptionCode);
+        if (exchange.outcome == Outcome::Unexpected)
+            qCDebug(lcLink) << "reply does not answer" << exchange.request.toHex(' ') << ":"
+                            << waiting.reply.toHex(' ');
+    } else if (!waiting.received.isEmpty()) {
+        exchange.reply = waiting.received;
+        exchange.outcome = Outcome::BadCheck;
+        qCDebug(lcLink) << "no block with a valid check within the wait, received:"
+                        << waiting.received.toHex(' ');
+    } else {
+        exchange.outcome = Outcome::NoReply;
+    }
 }
 
 void DeviceLink::WaitReply(int ms)
@@ -66,7 +136,7 @@ void DeviceLink::WaitReply(int ms)
     QCoreApplication::processEvents();
     // A nested command inside exec() clears ReplyArrived and waits for its own reply; when it returns,
     // this wait goes on until a reply is in or its own deadline has passed.
-    while (self && !ReplyArrived && !deadline.hasExpired()) {
+    while (self && !m_replyArrived && !deadline.hasExpired()) {
         timer.start(std::max<qint64>(1, deadline.remainingTime()));
         loop.exec();
     }
@@ -78,103 +148,86 @@ void DeviceLink::onCommEvent(int code)
 {
     if (code != SerialPortInterface::EvReceive)
         return;
-    RevData += m_port->readAll();
-    if (RevData.isEmpty())
+    const QByteArray bytes = m_port->readAll();
+    for (Waiting *waiting : std::as_const(m_waiting)) {
+        if (waiting->received.size() <= MaxRevData)
+            waiting->received += bytes;
+    }
+    m_revData += bytes;
+    if (m_revData.isEmpty())
         return;
-    if (RevData.size() > MaxRevData) {
-        RevData.clear();
+    if (m_revData.size() > MaxRevData) {
+        qCDebug(lcLink) << "accumulator emptied:" << m_revData.size() << "bytes without a valid check";
+        m_revData.clear();
         return;
     }
-    if (!CheckCrc(RevData, static_cast<int>(RevData.size())))
+    if (!CheckCrc(m_revData, static_cast<int>(m_revData.size())))
         return; // a partial or damaged reply: later bytes may still complete it
+    accept(std::exchange(m_revData, {}));
+}
 
-    const QByteArray reply = std::exchange(RevData, {});
-    ReplyArrived = true;
-    const replies::Decoded decoded = replies::decode(ReplyKind, reply, &Nums);
+void DeviceLink::accept(const QByteArray &block)
+{
+    m_replyArrived = true;
+    if (replies::isExceptionReply(block))
+        qCDebug(lcLink) << "exception reply, not decoded:" << block.toHex(' ');
+    const replies::Decoded decoded = replies::decode(m_replyKind, block, &m_nums);
     if (decoded.shape == replies::Decoded::Shape::Text)
         m_view->showText(decoded.control, decoded.text);
     else if (decoded.shape == replies::Decoded::Shape::Colour)
         m_view->showColour(decoded.control, decoded.colour);
-    if (AllowMonitor)
-        m_view->appendMonitorText(replies::replyLine(reply));
+    if (m_allowMonitor)
+        m_view->appendMonitorText(replies::replyLine(block));
 
-    for (QEventLoop *loop : std::as_const(m_waits))
-        loop->quit();
-    emit replyAccepted(reply);
-}
-
-bool DeviceLink::portNumberFromText(const QString &portText, int *number)
-{
-    // The text from its fourth character on, read as a decimal number the way the port box always
-    // has been: blanks anywhere are skipped, reading stops at the first character that can't continue
-    // the number, and no digits at all give 0.
-    QString whole, fraction;
-    bool negative = false, signSeen = false, pointSeen = false;
-    for (qsizetype i = 3; i < portText.size(); ++i) {
-        const QChar c = portText.at(i);
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'))
-            continue;
-        const bool atStart = !signSeen && !pointSeen && whole.isEmpty();
-        if ((c == QLatin1Char('-') || c == QLatin1Char('+')) && atStart) {
-            signSeen = true;
-            negative = c == QLatin1Char('-');
-        } else if (c == QLatin1Char('.') && !pointSeen) {
-            pointSeen = true;
-        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            (pointSeen ? fraction : whole) += c;
-        } else {
-            break;
+    // Every request still waiting takes the first block it sees: a nested click's reply ends the outer
+    // wait too, and the outer request is named by whether that block answers it.
+    bool taken = false;
+    for (Waiting *waiting : std::as_const(m_waiting)) {
+        if (waiting->replyMs < 0) {
+            waiting->reply = block;
+            waiting->replyMs = waiting->sent.elapsed();
+            taken = true;
         }
     }
+    for (QEventLoop *loop : std::as_const(m_waits))
+        loop->quit();
+    if (taken || !m_waiting.isEmpty())
+        return;
 
-    // Rounded from the digits themselves, so a long run of digits neither overflows nor loses the
-    // exact half: above .5 goes up, exactly .5 goes to the even neighbour (2.5 -> 2, 3.5 -> 4).
-    while (whole.startsWith(QLatin1Char('0')))
-        whole.remove(0, 1);
-    if (whole.size() > 6) {
-        if (number)
-            *number = 0;
-        return false;
+    // After the wait: the unanswered last request gets its answer late.
+    if (m_lastSent.isValid() && m_last.outcome == Outcome::NoReply &&
+        classifyReply(m_last.request, block) == Outcome::Ok) {
+        m_last.outcome = Outcome::Ok;
+        m_last.late = true;
+        m_last.reply = block;
+        m_last.elapsedMs = m_lastSent.elapsed();
+        emit exchangeUpdated(m_last);
+    } else {
+        qCDebug(lcLink) << "block outside any wait answers no unanswered request:" << block.toHex(' ');
     }
-    qint64 magnitude = whole.isEmpty() ? 0 : whole.toLongLong();
-    if (!fraction.isEmpty()) {
-        const QChar first = fraction.at(0);
-        const bool restZero = QStringView(fraction).mid(1).count(QLatin1Char('0')) == fraction.size() - 1;
-        if (first > QLatin1Char('5') || (first == QLatin1Char('5') && (!restZero || magnitude % 2 != 0)))
-            magnitude += 1;
-    }
-    const qint64 value = negative ? -magnitude : magnitude;
-    if (value < -32768 || value > 32767) {
-        if (number)
-            *number = 0;
-        return false;
-    }
-    if (number)
-        *number = static_cast<int>(value);
-    return true;
+}
+
+void DeviceLink::setReplyWait(int ms)
+{
+    m_replyWait = ms;
+}
+
+int DeviceLink::replyWait() const
+{
+    return m_replyWait;
 }
 
 void DeviceLink::OpenPort(const QString &portText)
 {
-    AllowMonitor = false;
-    QString error;
-    bool ok = true;
-    if (portText.startsWith(QLatin1Char('/'))) {
-        m_port->setDevicePath(portText);
-    } else {
-        int number = 0;
-        if (!portNumberFromText(portText, &number)) {
-            ok = false;
-            error = QStringLiteral("串口号超出范围");
-        } else {
-            ok = m_port->setCommPort(number, &error);
-        }
-    }
-    if (ok)
-        ok = m_port->open(&error);
+    m_allowMonitor = false;
+    const PortName name = parsePortName(portText);
+    QString error = name.error;
+    const bool ok =
+        name.kind != PortName::Kind::Invalid && m_port->select(name, &error) && m_port->open(&error);
     if (ok) {
-        AllowMonitor = true;
+        m_allowMonitor = true;
         m_lostReported = false;
+        m_portText = portText;
     }
     SetButtonState();
     if (!ok)
@@ -193,12 +246,47 @@ void DeviceLink::ClosePort()
 
 void DeviceLink::SetButtonState()
 {
-    m_view->setPortControls(isOpen());
+    const bool open = isOpen();
+    m_view->setPortControls(open);
+    if (open != m_reportedOpen) {
+        m_reportedOpen = open;
+        emit portStateChanged(open);
+    }
 }
 
 bool DeviceLink::isOpen() const
 {
     return m_port->isOpen();
+}
+
+QString DeviceLink::portText() const
+{
+    return m_portText;
+}
+
+quint8 DeviceLink::replyKind() const
+{
+    return m_replyKind;
+}
+
+bool DeviceLink::allowMonitor() const
+{
+    return m_allowMonitor;
+}
+
+bool DeviceLink::replyArrived() const
+{
+    return m_replyArrived;
+}
+
+const QByteArray &DeviceLink::revData() const
+{
+    return m_revData;
+}
+
+float DeviceLink::nums() const
+{
+    return m_nums;
 }
 
 void DeviceLink::onPortLost(const QString &description)

@@ -1,13 +1,18 @@
-// The device link: completes and sends every request (SendFrame), waits for the reply with the window
-// live (WaitReply), accumulates received bytes until they end with a valid CRC, decodes the reply by the
-// pending ReplyKind into the window, keeps the traffic monitor, and opens and closes the port.
+// The device link: completes and sends every request, waits for the reply with the window live,
+// accumulates received bytes until they end with a valid CRC, decodes the reply by the pending reply
+// kind into the window, keeps the traffic monitor, names what came of each request (an Exchange), and
+// opens and closes the port.
 //
-//   command --frame--> SendFrame: CRC, Output, "发送:" line, WaitReply (nested event loop, 100 ms)
-//   port  --bytes--->  receive handler: RevData += Input; CheckCrc; accept; decode by ReplyKind;
-//                      "接收: " line; ReplyArrived ends the wait
+//   command --Outgoing--> send: reply kind, CRC, write, "发送:" line, WaitReply (nested event loop)
+//   port    --bytes----->  receive handler: RevData += Input; CheckCrc; accept; decode by ReplyKind;
+//                          "接收: " line; ReplyArrived ends the wait
+//   send returns the classified Exchange and emits exchanged; a late reply may emit exchangeUpdated
 #pragma once
 
+#include "exchange.h"
+
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -16,58 +21,103 @@ class SerialPortInterface;
 class LinkView;
 class QEventLoop;
 
-class DeviceLink : public QObject
+class DeviceLink : public QObject, public ExchangeRunner
 {
     Q_OBJECT
 public:
     DeviceLink(SerialPortInterface *port, LinkView *view, QObject *parent = nullptr);
     ~DeviceLink() override;
 
-    // Writes the CRC of frame[0..n-3] into its last two bytes (also with the port closed), then, when
-    // the port is open: empties RevData, clears ReplyArrived, transmits all n bytes, puts the send line
-    // of the first `count` bytes on the monitor and waits up to waitMs for a reply.
-    void SendFrame(QByteArray &frame, int count, int waitMs);
-    // Runs a nested event loop until a reply is accepted or ms milliseconds have passed on a monotonic
-    // clock, without spinning; ms <= 0 returns at once and processes no events. Clicks handled inside
-    // may send and wait themselves; the link may even be closed or destroyed inside the wait.
-    void WaitReply(int ms);
+    // Sets the reply kind, writes the CRC of frame[0..n-3] into its last two bytes, then, when the port
+    // is open: empties RevData, clears ReplyArrived, transmits all n bytes, puts the send line of the
+    // first monitorCount bytes on the monitor and waits up to replyWait() for a reply. Returns what came
+    // of it (NotOpen when the port is closed, nothing sent) and emits exchanged with the same value.
+    // The wait runs the event loop: clicks handled inside may send and wait themselves, and the link
+    // may even be closed or destroyed inside it (then nothing is emitted).
+    Exchange send(const Outgoing &outgoing);
+    // ExchangeRunner: sends request (without check bytes) with reply kind 0, so nothing is decoded into
+    // the window; the monitor shows it like any request.
+    Exchange transact(const QByteArray &request) override;
+    // The window refused the user's input for caption: nothing is sent; emits exchanged (Refused).
+    void reportRefused(const QString &caption);
 
-    // Opens the port named by portText ("COM3", or a device path such as /dev/ttyUSB0) and brings the
-    // port controls in line; a failure shows "打开串口出错" with the port text and the description.
+    // How long send waits for a reply, in ms (default 100); 0 or less returns at once and processes no
+    // events.
+    void setReplyWait(int ms) override;
+    int replyWait() const override;
+
+    // Opens the port named by portText ("COM3", a device path such as /dev/ttyUSB0, or what the port
+    // takes of parsePortName) and brings the port controls in line; a failure shows "打开串口出错" with
+    // the port text and the description.
     void OpenPort(const QString &portText);
     // Closes the port; a failure shows "关闭串口出错" after the controls match the port again.
     void ClosePort();
     void SetButtonState();
 
     bool isOpen() const;
+    // The text of the last successful OpenPort.
+    QString portText() const;
 
-    // Decoder of the next accepted reply; every command sets it before it sends (0 for writes).
-    quint8 ReplyKind = 0;
-    bool AllowMonitor = false;
-    bool ReplyArrived = false;
-    QByteArray RevData;
-    float Nums = 0;
-
-    // Port number from a "COMn" text: the characters from the fourth on, read as a decimal number
-    // (no digits give 0), rounded half to even. Returns false when it doesn't fit 16 bits signed.
-    static bool portNumberFromText(const QString &portText, int *number);
+    // Decoder of the next accepted reply; every send sets it (0 for writes).
+    quint8 replyKind() const;
+    // The monitor is written once a port has been opened; a failed open switches it off.
+    bool allowMonitor() const;
+    // A reply was accepted since the last request went out.
+    bool replyArrived() const;
+    // Bytes received since the last request or accepted reply, not yet a block with a valid check.
+    const QByteArray &revData() const;
+    // The register value of the last signed-tenths reply.
+    float nums() const;
 
     // Accumulations longer than this are thrown away: garbage on the bus costs bounded time and memory.
     static constexpr qsizetype MaxRevData = 32767;
 
 signals:
-    // A reply was accepted and dispatched (after the monitor line was written).
-    void replyAccepted(const QByteArray &reply);
+    // Every request once its outcome is known, including Refused and NotOpen.
+    void exchanged(const Exchange &exchange);
+    // A reply came after its wait and answers the last exchange, which had ended NoReply: that exchange
+    // again, now Ok and late, with the reply and its elapsed time.
+    void exchangeUpdated(const Exchange &exchange);
+    // The port was opened, or closed (by the user, or lost).
+    void portStateChanged(bool open);
 
 private:
+    // One request waiting for its reply: what it saw while it waited.
+    struct Waiting
+    {
+        QByteArray request;
+        QElapsedTimer sent;  // started as the request is handed to the port
+        QByteArray received; // every byte that came during the wait
+        QByteArray reply;    // the first block with a valid check that came during the wait
+        qint64 replyMs = -1;
+    };
+
+    void WaitReply(int ms);
+    // Names the outcome of an exchange from what its wait saw.
+    static void classify(Exchange &exchange, const Waiting &waiting);
     // The receive handler. Any block that ends with a valid check is accepted and logged; exception
     // replies and blocks too short for their kind's decoder are not decoded.
     void onCommEvent(int code);
+    void accept(const QByteArray &block);
     // The port vanished while open: controls first, then one "串口已断开：" message.
     void onPortLost(const QString &description);
 
     SerialPortInterface *m_port;
     LinkView *m_view;
     QVector<QEventLoop *> m_waits; // innermost last
+    QVector<Waiting *> m_waiting;  // the requests whose wait is running, innermost last
     bool m_lostReported = false;   // one message per lost port, until the next successful open
+    bool m_reportedOpen = false;   // the port state last told by portStateChanged
+    int m_replyWait = 100;
+    QString m_portText;
+
+    quint8 m_replyKind = 0;
+    bool m_allowMonitor = false;
+    bool m_replyArrived = false;
+    QByteArray m_revData;
+    float m_nums = 0;
+
+    // The last finished exchange and the time since its request went out, for a late reply.
+    Exchange m_last;
+    QElapsedTimer m_lastSent;
 };

@@ -39,6 +39,17 @@ struct Exchange
     quint16 count() const;
 };
 
+// What a command hands the link: the request complete but for its last two bytes, which are room for the
+// check; the decoder of its reply (0 for writes: nothing decoded); how many bytes of it the monitor's
+// send line shows; and the caption of what the user asked for.
+struct Outgoing
+{
+    QByteArray frame;
+    quint8 replyKind = 0;
+    int monitorCount = 0;
+    QString caption;
+};
+
 // Classifies a block that passed its check against the request it follows (both with check bytes):
 // Ok, Exception (code in *exceptionCode) or Unexpected. A request to unit 0 is answered by any unit.
 Outcome classifyReply(const QByteArray &request, const QByteArray &block, quint8 *exceptionCode = nullptr);

@@ -1,5 +1,5 @@
-// What the link needs of the main window: the traffic monitor, the value controls, the port
-// controls and message boxes. The window implements it; tests use a recording fake.
+// What the link calls on the main window: the traffic monitor, the value controls, the port controls
+// and message boxes. The window implements it; tests use a recording fake.
 #pragma once
 
 #include <QString>
@@ -10,7 +10,7 @@ class LinkView
 public:
     virtual ~LinkView() = default;
 
-    virtual QString monitorText() const = 0;
+    // The traffic monitor: a request's send line replaces it, its reply line is appended.
     virtual void setMonitorText(const QString &text) = 0;
     virtual void appendMonitorText(const QString &text) = 0;
 

@@ -1,6 +1,8 @@
 // Monitor lines and reply decoding by reply kind; the table below maps each kind to its control.
 #include "replydecoder.h"
 
+#include "rtuframe.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -53,11 +55,6 @@ constexpr qsizetype kRegisterReplyMin = 5;
 // Kind 8 reads its length from b[32].
 constexpr qsizetype kTextReplyMin = 33;
 
-quint8 at(const QByteArray &b, qsizetype i)
-{
-    return static_cast<quint8>(b[i]);
-}
-
 const char kHex[] = "0123456789ABCDEF";
 
 void appendHex(QString &out, quint8 byte, QChar separator)
@@ -71,7 +68,7 @@ void appendHex(QString &out, quint8 byte, QChar separator)
 
 bool isExceptionReply(const QByteArray &block)
 {
-    return block.size() >= 2 && (at(block, 1) & 0x80) != 0;
+    return block.size() >= 2 && (rtu::byteAt(block, 1) & rtu::ExceptionBit) != 0;
 }
 
 QString tenthsText(int raw)
@@ -92,13 +89,13 @@ bool textBlock(const QByteArray &block, QString *text)
 {
     if (block.size() < kTextReplyMin)
         return false;
-    const int count = at(block, 32);
+    const int count = rtu::byteAt(block, 32);
     if (count + 2 > block.size() - 1)
         return false;
     QString out;
     out.reserve(count);
     for (int i = 3; i <= count + 2; ++i) {
-        const quint8 byte = at(block, i);
+        const quint8 byte = rtu::byteAt(block, i);
         if (byte < 0x80) {
             out += QChar(byte);
             continue;
@@ -132,8 +129,8 @@ Decoded decode(quint8 kind, const QByteArray &block, float *nums)
 
     if (block.size() < kRegisterReplyMin)
         return result;
-    const quint8 hi = at(block, 3);
-    const quint8 lo = at(block, 4);
+    const quint8 hi = rtu::byteAt(block, 3);
+    const quint8 lo = rtu::byteAt(block, 4);
     result.control = QLatin1String(row->control);
     switch (row->decoder) {
     case Decoder::Colour:
@@ -146,7 +143,7 @@ Decoded decode(quint8 kind, const QByteArray &block, float *nums)
         break;
     case Decoder::Unsigned:
         result.shape = Decoded::Shape::Text;
-        result.text = QString::number(hi * 256 + lo);
+        result.text = QString::number(rtu::wordAt(block, 3));
         break;
     case Decoder::Tenths: {
         float value = 0;
@@ -169,7 +166,7 @@ QString sendLine(const QByteArray &frame, int count)
     QString line = QStringLiteral("发送:\t");
     line.reserve(line.size() + 3 * n + 2);
     for (qsizetype i = 0; i < n; ++i)
-        appendHex(line, at(frame, i), QLatin1Char('\t'));
+        appendHex(line, rtu::byteAt(frame, i), QLatin1Char('\t'));
     line += QLatin1String("\r\n");
     return line;
 }
@@ -179,7 +176,7 @@ QString replyLine(const QByteArray &block)
     QString line = QStringLiteral("接收: ");
     line.reserve(line.size() + 3 * block.size() + 2);
     for (qsizetype i = 0; i < block.size(); ++i)
-        appendHex(line, at(block, i), QLatin1Char(' '));
+        appendHex(line, rtu::byteAt(block, i), QLatin1Char(' '));
     line += QLatin1String("\r\n");
     return line;
 }

@@ -2,6 +2,8 @@
 // raw bytes, a receive event for every arrival, and a lost signal when the device goes away.
 #include "serialadapter.h"
 
+#include "linklog.h"
+
 #include <QFile>
 #include <QSerialPortInfo>
 
@@ -120,20 +122,30 @@ QString SerialAdapter::errorText(QSerialPort::SerialPortError error, const QStri
     return portText;
 }
 
-bool SerialAdapter::setCommPort(int number, QString *error)
+bool SerialAdapter::select(const PortName &name, QString *error)
 {
-    if (number <= 0) {
-        if (error)
-            *error = QStringLiteral("无效的串口号");
-        return false;
+    QString refusal;
+    switch (name.kind) {
+    case PortName::Kind::Number:
+        if (name.number > 0) {
+            m_port->setPortName(portNameForNumber(name.number));
+            return true;
+        }
+        refusal = QStringLiteral("无效的串口号");
+        break;
+    case PortName::Kind::Path:
+        m_port->setPortName(name.path);
+        return true;
+    case PortName::Kind::Tcp:
+        refusal = QStringLiteral("串口不能打开 TCP 地址：") + name.text;
+        break;
+    case PortName::Kind::Invalid:
+        refusal = name.error;
+        break;
     }
-    m_port->setPortName(portNameForNumber(number));
-    return true;
-}
-
-void SerialAdapter::setDevicePath(const QString &path)
-{
-    m_port->setPortName(path);
+    if (error)
+        *error = refusal;
+    return false;
 }
 
 bool SerialAdapter::open(QString *error)
@@ -201,7 +213,12 @@ void SerialAdapter::onErrorOccurred(QSerialPort::SerialPortError error)
     // alike: the port can no longer carry requests, and leaving it open would keep failing.
     const bool gone = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
                       error == QSerialPort::WriteError;
-    if (!gone || !m_port->isOpen() || m_losing)
+    if (!gone) {
+        if (error != QSerialPort::NoError)
+            qCDebug(lcLink) << "port error, port kept:" << error << m_port->errorString();
+        return;
+    }
+    if (!m_port->isOpen() || m_losing)
         return;
     m_losing = true;
     const QString description = errorText(error, m_port->errorString());

@@ -14,8 +14,7 @@ public:
     explicit SerialAdapter(QObject *parent = nullptr);
     ~SerialAdapter() override;
 
-    bool setCommPort(int number, QString *error) override;
-    void setDevicePath(const QString &path) override;
+    bool select(const PortName &name, QString *error) override;
     bool open(QString *error) override;
     bool close(QString *error) override;
     bool isOpen() const override;

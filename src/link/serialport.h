@@ -2,6 +2,8 @@
 // The real adapter wraps QSerialPort; tests use a fake. Line settings are fixed at 9600 8N1, raw bytes.
 #pragma once
 
+#include "portname.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -16,11 +18,10 @@ public:
     // Receive-event code for "received data is waiting", the only code the link acts on.
     static constexpr int EvReceive = 2;
 
-    // Selects port n for the next open (on Linux /dev/ttyS<n-1>, on Windows COMn).
-    // Returns false and a description when no port can carry that number (0 or below).
-    virtual bool setCommPort(int number, QString *error) = 0;
-    // Selects a device by path (a USB adapter, a pseudo-terminal) for the next open.
-    virtual void setDevicePath(const QString &path) = 0;
+    // Selects the port for the next open: a port number (on Linux /dev/ttyS<n-1>, on Windows COMn), a
+    // device path (a USB adapter, a pseudo-terminal), or for transports that carry it a TCP address.
+    // Returns false and a description for the user when this transport cannot carry the name.
+    virtual bool select(const PortName &name, QString *error) = 0;
     // Opens the selected port at 9600 baud, 8 data bits, no parity, 1 stop bit.
     virtual bool open(QString *error) = 0;
     virtual bool close(QString *error) = 0;

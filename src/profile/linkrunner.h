@@ -10,7 +10,8 @@ class LinkRunner : public ExchangeRunner
 {
 public:
     explicit LinkRunner(DeviceLink &link, int replyWaitMs = 100) : m_link(link), m_waitMs(replyWaitMs) {}
-    void setReplyWait(int ms) { m_waitMs = ms; }
+    void setReplyWait(int ms) override { m_waitMs = ms; }
+    int replyWait() const override { return m_waitMs; }
     void setPortText(const QString &text) { m_portText = text; }
     Exchange transact(const QByteArray &request) override;
 

@@ -1,16 +1,17 @@
 // The main window "main": port controls, device address, traffic monitor and six tab pages of device
-// commands, built from the control tables. It is the link's view (monitor, decoded values, messages).
+// commands. The control factory builds its widgets from the control tables, the settings binder keeps
+// Configure.txt; the window wires the buttons to the link and is the link's view (monitor, decoded
+// values, messages).
 //
-//   button click -> commands:: builds the request from the row and the window's texts
-//                -> DeviceLink::SendFrame: CRC, transmit, "发送:" line, wait with the window live
-//   port bytes   -> DeviceLink: accumulate, check, decode by ReplyKind
+//   button click -> commands:: builds the Outgoing request from the row and the window's texts
+//                -> DeviceLink::send: reply kind, CRC, transmit, "发送:" line, wait with the window live
+//   port bytes   -> DeviceLink: accumulate, check, decode by the reply kind
 //                -> showText / showColour here, by the control's objectName; "接收: " line
 #pragma once
 
+#include "controlfactory.h"
 #include "link/linkview.h"
-#include "settings/cfggrid.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -20,21 +21,16 @@
 class DeviceLink;
 class SerialPortInterface;
 class HelpWindow;
+class SettingsBinder;
 class QComboBox;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class TabControl;
-class Indicator;
 
 namespace commands {
 class Clock;
 struct CommandRow;
 struct Request;
 } // namespace commands
-namespace ui {
-struct ControlSpec;
-}
 
 class MainWindow : public QMainWindow, public LinkView
 {
@@ -52,7 +48,9 @@ public:
 
     DeviceLink *link() const { return m_link; }
     HelpWindow *helpWindow() const;
-    SettingsFile &settings() { return m_settings; }
+    SettingsBinder *settingsBinder() const { return m_binder; }
+    // The control of that objectName; a name the control tables don't hold stops the program.
+    template <class T> T *control(const QString &name) const { return m_controls.get<T>(name); }
 
     // Message boxes go to handler instead of a modal QMessageBox (tests). An empty handler restores
     // the box.
@@ -61,12 +59,10 @@ public:
     void setPortList(const QStringList &systemPorts);
     void setPortText(const QString &text);
 
-    // Fills the settings grid from Configure.txt and puts the stored port name into the port box. A
-    // missing or unreadable file leaves both as they are.
-    void read_txt();
+    // The monitor's text, lines ending CR LF as the link writes them.
+    QString monitorText() const;
 
     // LinkView
-    QString monitorText() const override;
     void setMonitorText(const QString &text) override;
     void appendMonitorText(const QString &text) override;
     void showText(const QString &control, const QString &text) override;
@@ -76,42 +72,30 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void buildControls();
-    QWidget *createControl(const ui::ControlSpec &ctl, QWidget *parent, const QRect &pixels);
     void wireCommands();
 
-    std::optional<quint8> unitAddress();
-    void runCommand(const commands::CommandRow &row);
-    // Sends a built request with its reply kind, or shows why it was refused.
-    void send(commands::Request request);
+    // The device address box, or a message and a refusal reported for caption.
+    std::optional<quint8> unitAddress(const QString &caption);
+    void runCommand(const commands::CommandRow &row, const QString &caption);
+    // Sends a built request with its reply kind and caption, or shows why it was refused.
+    void send(commands::Request request, const QString &caption);
     void setDeviceClock();
     void sendServerAddress();
     void openPort();
     void showHelp();
 
-    bool hasFocusWithin(const QWidget *widget) const;
-    void storeSetting(int line, const QString &text);
-
-    template <class T> T *control(const char *name) const;
-
+    ui::ControlMap m_controls;
     DeviceLink *m_link = nullptr;
+    SettingsBinder *m_binder = nullptr;
     const commands::Clock *m_clock;
-    SettingsFile m_settings;
     std::function<void(const QString &)> m_messageHandler;
-    // A failing settings rewrite is told once; a later success lets the next failure be told again.
-    bool m_settingsFailureTold = false;
     QPointer<HelpWindow> m_help;
     bool m_shownOnce = false;
 
-    QHash<QString, QWidget *> m_controls;
     QComboBox *m_comboPort = nullptr;
     QPushButton *m_openButton = nullptr;
     QPushButton *m_closeButton = nullptr;
-    QLineEdit *m_deviceAddress = nullptr;
-    QLineEdit *m_serverAddress = nullptr;
     QPlainTextEdit *m_monitor = nullptr;
-    TabControl *m_tabs = nullptr;
 };

@@ -1,9 +1,8 @@
 // Requests built from the command table, typed values, the clock block and the server-address block,
-// compared byte for byte with frames whose CRC is completed here as SendFrame completes it.
+// compared byte for byte with frames whose CRC is completed here as the link completes it.
 #include "commands/commands.h"
-#include "link/crc.h"
+#include "link/rtuframe.h"
 #include "support/fixedclock.h"
-#include "support/frames.h"
 
 #include <QSet>
 #include <QTest>
@@ -17,15 +16,10 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
-// What SendFrame does before transmitting: the CRC of all bytes but the last two goes into them.
+// What the link does before transmitting: the CRC of all bytes but the last two goes into them.
 QByteArray completed(QByteArray frame)
 {
-    if (frame.size() < 3)
-        return frame;
-    quint8 lo = 0, hi = 0;
-    CalcCrc(frame, int(frame.size() - 2), lo, hi);
-    frame[frame.size() - 2] = char(lo);
-    frame[frame.size() - 1] = char(hi);
+    rtu::fillCrc(frame);
     return frame;
 }
 
@@ -151,7 +145,7 @@ void TstCommands::fixedRegisters()
     QCOMPARE(req.frame.right(2), QByteArray(2, '\0'));
     QCOMPARE(completed(req.frame), wire);
     QCOMPARE(int(req.replyKind), kind);
-    QCOMPARE(req.count, 8);
+    QCOMPARE(req.monitorCount, 8);
 
     // Pressing twice gives the same request: nothing toggles.
     QCOMPARE(build(button, -1, QString()).frame, req.frame);
@@ -207,7 +201,7 @@ void TstCommands::channelRegisters_data()
     };
     for (const Row &r : bodies)
         QTest::newRow(r.name) << QString::fromLatin1(r.button) << r.channel << QString::fromUtf8(r.typed)
-                              << withCrc(hex(r.wire)) << r.kind;
+                              << rtu::withCrc(hex(r.wire)) << r.kind;
 }
 
 void TstCommands::channelRegisters()
@@ -222,7 +216,7 @@ void TstCommands::channelRegisters()
     QVERIFY2(req.ok(), qPrintable(req.error));
     QCOMPARE(completed(req.frame), wire);
     QCOMPARE(int(req.replyKind), kind);
-    QCOMPARE(req.count, 8);
+    QCOMPARE(req.monitorCount, 8);
 }
 
 // Bytes 4 and 5 of a write, or empty when the value must be refused.
@@ -449,7 +443,7 @@ void TstCommands::unitChangesByteZero()
     const Request www = buildServerAddressWrite(QStringLiteral("AB"), 5);
     QCOMPARE(quint8(www.frame[0]), quint8(5));
     // The inner CRC covers the changed unit byte too.
-    QCOMPARE(www.frame.left(39), withCrc(www.frame.left(37)));
+    QCOMPARE(www.frame.left(39), rtu::withCrc(www.frame.left(37)));
 }
 
 void TstCommands::clockFrame_data()
@@ -460,7 +454,7 @@ void TstCommands::clockFrame_data()
     const auto at = [](int y, int mo, int d, int h, int mi, int s) {
         return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
     };
-    const auto body = [](const char *fields) { return withCrc(hex("00 10 00 3C 00 07 0E") + hex(fields)); };
+    const auto body = [](const char *fields) { return rtu::withCrc(hex("00 10 00 3C 00 07 0E") + hex(fields)); };
     QTest::newRow("Tuesday 2024-03-05 14:07:09")
         << at(2024, 3, 5, 14, 7, 9)
         << hex("00 10 00 3C 00 07 0E 00 24 00 03 00 05 00 14 00 07 00 02 00 09 18 15");
@@ -489,7 +483,7 @@ void TstCommands::clockFrame()
     QVERIFY2(req.ok(), qPrintable(req.error));
     QCOMPARE(req.frame.size(), 23);
     QCOMPARE(completed(req.frame), wire);
-    QCOMPARE(req.count, 23);
+    QCOMPARE(req.monitorCount, 23);
     QCOMPARE(req.replyKind, quint8(0));
 }
 
@@ -523,10 +517,10 @@ void TstCommands::serverAddress_data()
     QTest::addColumn<QByteArray>("request"); // the 39-byte request proper, CRC included
 
     QTest::newRow("AB") << "AB" << hex("00 10 00 46 00 0F 1E 41 42") + QByteArray(27, '\0') + hex("02 9F 8A");
-    QTest::newRow("empty") << "" << withCrc(hex("00 10 00 46 00 0F 1E") + QByteArray(30, '\0'));
+    QTest::newRow("empty") << "" << rtu::withCrc(hex("00 10 00 46 00 0F 1E") + QByteArray(30, '\0'));
     const QByteArray chars29 = "\"mqtt.example.org\",6023 ~x!9";
     QTest::newRow("29 characters") << QString::fromLatin1(chars29 + "Z")
-                                   << withCrc(hex("00 10 00 46 00 0F 1E") + chars29 + "Z" + hex("1D"));
+                                   << rtu::withCrc(hex("00 10 00 46 00 0F 1E") + chars29 + "Z" + hex("1D"));
 }
 
 void TstCommands::serverAddress()
@@ -538,9 +532,9 @@ void TstCommands::serverAddress()
     const Request req = buildServerAddressWrite(text, 0);
     QVERIFY2(req.ok(), qPrintable(req.error));
     QCOMPARE(req.frame.size(), 51);
-    QCOMPARE(req.count, 39);
+    QCOMPARE(req.monitorCount, 39);
     QCOMPARE(req.replyKind, quint8(0));
-    // On the wire: the request, then twelve zero bytes, the last two being SendFrame's CRC over the rest.
+    // On the wire: the request, then twelve zero bytes, the last two being the link's CRC over the rest.
     QCOMPARE(completed(req.frame), request + QByteArray(12, '\0'));
 }
 

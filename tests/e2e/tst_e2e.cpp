@@ -7,7 +7,7 @@
 #include "link/pty.h"
 #include "link/serialadapter.h"
 #include "support/fixedclock.h"
-#include "support/frames.h"
+#include "link/rtuframe.h"
 #include "support/simprocess.h"
 #include "ui/controls.h"
 #include "ui/mainwindow.h"
@@ -30,7 +30,7 @@ namespace {
 // "00 03 00 01 00 01" -> the same bytes with their CRC appended, as the device log writes them.
 QString withCrc(const QString &hex)
 {
-    return QString::fromLatin1(withCrc(QByteArray::fromHex(hex.toLatin1())).toHex(' ').toUpper());
+    return QString::fromLatin1(rtu::withCrc(QByteArray::fromHex(hex.toLatin1())).toHex(' ').toUpper());
 }
 
 // The 51-byte server-address write without its trailing CRC: the request proper, its own CRC and ten
@@ -41,7 +41,7 @@ QString serverAddressBlock(const QByteArray &text)
     b += text;
     b += QByteArray(29 - text.size(), '\0');
     b += char(text.size());
-    return QString::fromLatin1((withCrc(b) + QByteArray(10, '\0')).toHex(' ').toUpper());
+    return QString::fromLatin1((rtu::withCrc(b) + QByteArray(10, '\0')).toHex(' ').toUpper());
 }
 
 qint64 residentKiB()
@@ -480,7 +480,7 @@ void TestEndToEnd::garbageFlood()
         clock.start();
         rig.press(QStringLiteral("Command46"));
         longestClick = std::max(longestClick, clock.elapsed());
-        largestAccumulation = std::max(largestAccumulation, rig.window->link()->RevData.size());
+        largestAccumulation = std::max(largestAccumulation, rig.window->link()->revData().size());
         QTest::qWait(5);
     }
     pump.stop();

@@ -38,21 +38,21 @@ public:
     // Called after every write, e.g. to schedule the device's reply.
     std::function<void(const QByteArray &)> onWrite;
 
-    bool setCommPort(int number, QString *error) override
+    bool select(const PortName &name, QString *error) override
     {
-        if (number <= 0) {
+        if (name.kind == PortName::Kind::Path) {
+            devicePath = name.path;
+            commPort = 0;
+            return true;
+        }
+        if (name.kind != PortName::Kind::Number || name.number <= 0) {
             if (error)
-                *error = QStringLiteral("无效的串口号");
+                *error = name.kind == PortName::Kind::Invalid ? name.error : QStringLiteral("无效的串口号");
             return false;
         }
-        commPort = number;
+        commPort = name.number;
         devicePath.clear();
         return true;
-    }
-    void setDevicePath(const QString &path) override
-    {
-        devicePath = path;
-        commPort = 0;
     }
     bool open(QString *error) override
     {
@@ -119,7 +119,6 @@ public:
     QStringList calls; // "controls", "message", "text", "colour" in call order
     std::function<void(const QString &)> onMessage;
 
-    QString monitorText() const override { return monitor; }
     void setMonitorText(const QString &text) override { monitor = text; }
     void appendMonitorText(const QString &text) override { monitor += text; }
     void showText(const QString &control, const QString &text) override

@@ -1,13 +1,15 @@
 // The link over a fake port and a recording window: sending, waiting, reply acceptance and decoding,
-// nested requests, opening, closing and a lost port.
+// nested requests, what came of each exchange, opening, closing and a lost port.
 #include "fakes.h"
 #include "link/crc.h"
 #include "link/devicelink.h"
+#include "link/linklog.h"
 #include "link/replydecoder.h"
-#include "support/frames.h"
+#include "link/rtuframe.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -17,6 +19,8 @@ const QByteArray kAddressReply = QByteArray::fromHex("00030200054587");
 const QString kReadAddressLine = QStringLiteral("发送:\t00\t03\t00\t01\t00\t01\tD4\t1B\t\r\n");
 
 } // namespace
+
+Q_DECLARE_METATYPE(Outcome)
 
 class TestDeviceLink : public QObject
 {
@@ -47,8 +51,13 @@ private slots:
     void closeDuringWait();
     void linkDestroyedDuringWait();
 
-    void portNumber_data();
-    void portNumber();
+    void outcomes_data();
+    void outcomes();
+    void notOpenAndRefusedAreReported();
+    void lateReplyUpgradesNoReply();
+    void transactDecodesNothing();
+    void droppedBytesAreLogged();
+
     void openByName();
     void openByDevicePath();
     void openFailures_data();
@@ -69,6 +78,22 @@ private:
         QVERIFY(m_link->isOpen());
         m_view->portControls.clear();
         m_view->calls.clear();
+    }
+    // Sends frame with replyKind through the link, waiting up to waitMs for the reply; frame is left
+    // as sent, check bytes filled in.
+    Exchange sendFrame(QByteArray &frame, int count, int waitMs, quint8 replyKind = 0)
+    {
+        m_link->setReplyWait(waitMs);
+        const Exchange exchange = m_link->send({frame, replyKind, count, {}});
+        frame = exchange.request;
+        return exchange;
+    }
+    // The reply kind the next accepted block is decoded by, set as a command sets it: by sending, here
+    // on the port while still closed, so that nothing goes out.
+    void setReplyKind(quint8 kind)
+    {
+        QVERIFY(!m_link->isOpen());
+        QCOMPARE(m_link->send({QByteArray(8, '\0'), kind, 8, {}}).outcome, Outcome::NotOpen);
     }
     // The device answers every request with `reply` after delayMs, from the event queue.
     void answerWith(const QByteArray &reply, int delayMs = 0)
@@ -95,32 +120,34 @@ void TestDeviceLink::cleanup()
 void TestDeviceLink::sendFrameCompletesTransmitsAndShows()
 {
     openLink();
-    m_link->RevData = "old";
-    m_link->ReplyArrived = true;
+    m_port->inject(kAddressReply); // a reply accepted, then bytes that form none
+    m_port->inject("old");
+    QVERIFY(m_link->replyArrived());
+    QCOMPARE(m_link->revData(), QByteArray("old"));
     QByteArray frame = kReadAddress;
-    m_link->SendFrame(frame, 8, 0);
+    sendFrame(frame, 8, 0);
     QCOMPARE(frame, QByteArray::fromHex("000300010001D41B"));
     QCOMPARE(m_port->writes, QList<QByteArray>{frame});
     QCOMPARE(m_view->monitor, kReadAddressLine);
-    QVERIFY(m_link->RevData.isEmpty());
-    QVERIFY(!m_link->ReplyArrived);
+    QVERIFY(m_link->revData().isEmpty());
+    QVERIFY(!m_link->replyArrived());
 }
 
 void TestDeviceLink::closedPortOnlyWritesTheCheck()
 {
+    m_port->inject(kAddressReply); // a reply accepted, then bytes that form none
+    m_port->inject("\x01\x02");
     m_view->monitor = QStringLiteral("earlier exchange");
-    m_link->RevData = "\x01\x02";
-    m_link->ReplyArrived = true;
     QByteArray frame = QByteArray::fromHex("000300010001EEEE");
     QElapsedTimer clock;
     clock.start();
-    m_link->SendFrame(frame, 8, 60000);
+    sendFrame(frame, 8, 60000);
     QVERIFY(clock.elapsed() < 30000); // returned without waiting out the 60 s
     QCOMPARE(frame, QByteArray::fromHex("000300010001D41B"));
     QVERIFY(m_port->writes.isEmpty());
     QCOMPARE(m_view->monitor, QStringLiteral("earlier exchange"));
-    QCOMPARE(m_link->RevData, QByteArray("\x01\x02"));
-    QVERIFY(m_link->ReplyArrived);
+    QCOMPARE(m_link->revData(), QByteArray("\x01\x02"));
+    QVERIFY(m_link->replyArrived());
     QVERIFY(m_view->messages.isEmpty());
 }
 
@@ -130,7 +157,7 @@ void TestDeviceLink::countBelowFrameLength()
     QByteArray frame(51, '\0');
     for (int i = 0; i < 37; ++i)
         frame[i] = char(i + 1);
-    m_link->SendFrame(frame, 39, 0);
+    sendFrame(frame, 39, 0);
     QCOMPARE(m_port->written().size(), 51);
     QVERIFY(CheckCrc(frame, 51));
     const QString line = m_view->monitor;
@@ -142,12 +169,14 @@ void TestDeviceLink::countBelowFrameLength()
 void TestDeviceLink::monitorOffStillSends()
 {
     openLink();
-    m_link->AllowMonitor = false;
+    m_port->openError = QStringLiteral("串口已经打开"); // opening again fails: the monitor goes off
+    m_link->OpenPort(QStringLiteral("COM3"));
+    QVERIFY(m_link->isOpen());
+    QVERIFY(!m_link->allowMonitor());
     m_view->monitor = QStringLiteral("earlier exchange");
     answerWith(kAddressReply);
-    m_link->ReplyKind = 1;
     QByteArray frame = kReadAddress;
-    m_link->SendFrame(frame, 8, 5000);
+    sendFrame(frame, 8, 5000, 1);
     QCOMPARE(m_port->writes.size(), 1);
     QCOMPARE(m_view->monitor, QString()); // emptied, and the reply line is not written either
     QCOMPARE(m_view->texts, (QList<QPair<QString, QString>>{{"addrbok", "5"}}));
@@ -167,7 +196,7 @@ void TestDeviceLink::noWaitProcessesNoEvents()
     bool ran = false;
     QTimer::singleShot(0, this, [&ran] { ran = true; });
     QByteArray frame = kReadAddress;
-    m_link->SendFrame(frame, 8, waitMs);
+    sendFrame(frame, 8, waitMs);
     QCOMPARE(m_port->writes.size(), 1);
     QVERIFY(!ran);
     QTRY_VERIFY(ran); // the queue is intact for the caller's own loop
@@ -177,13 +206,12 @@ void TestDeviceLink::replyEndsTheWait()
 {
     openLink();
     answerWith(kAddressReply, 10);
-    m_link->ReplyKind = 1;
     QByteArray frame = kReadAddress;
     QElapsedTimer clock;
     clock.start();
-    m_link->SendFrame(frame, 8, 60000);
+    sendFrame(frame, 8, 60000, 1);
     QVERIFY(clock.elapsed() < 30000);
-    QVERIFY(m_link->ReplyArrived);
+    QVERIFY(m_link->replyArrived());
     QCOMPARE(m_view->texts, (QList<QPair<QString, QString>>{{"addrbok", "5"}}));
     QCOMPARE(m_view->monitor, kReadAddressLine + QStringLiteral("接收: 00 03 02 00 05 45 87 \r\n"));
 }
@@ -194,36 +222,36 @@ void TestDeviceLink::unansweredWaitLastsItsTime()
     QByteArray frame = kReadAddress;
     QElapsedTimer clock;
     clock.start();
-    m_link->SendFrame(frame, 8, 150);
+    sendFrame(frame, 8, 150);
     QVERIFY2(clock.elapsed() >= 150, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(!m_link->ReplyArrived);
+    QVERIFY(!m_link->replyArrived());
     QVERIFY(m_view->texts.isEmpty());
 }
 
 void TestDeviceLink::replySplitOverEvents()
 {
+    setReplyKind(15);
     openLink();
-    m_link->ReplyKind = 15;
-    const QByteArray reply = withCrc(QByteArray::fromHex("000302FFCE"));
+    const QByteArray reply = rtu::withCrc(QByteArray::fromHex("000302FFCE"));
     m_port->inject(reply.left(1));
     m_port->inject(reply.mid(1, 3));
-    QCOMPARE(m_link->RevData, reply.left(4));
-    QVERIFY(!m_link->ReplyArrived);
+    QCOMPARE(m_link->revData(), reply.left(4));
+    QVERIFY(!m_link->replyArrived());
     QVERIFY(m_view->texts.isEmpty());
     QCOMPARE(m_view->monitor, QString());
     m_port->inject(reply.mid(4));
-    QVERIFY(m_link->ReplyArrived);
-    QVERIFY(m_link->RevData.isEmpty());
+    QVERIFY(m_link->replyArrived());
+    QVERIFY(m_link->revData().isEmpty());
     QCOMPARE(m_view->texts, (QList<QPair<QString, QString>>{{"relayth", "-5"}}));
-    QCOMPARE(m_link->Nums, -50.f);
+    QCOMPARE(m_link->nums(), -50.f);
 }
 
 void TestDeviceLink::writeEchoIsLoggedOnly()
 {
+    setReplyKind(0);
     openLink();
-    m_link->ReplyKind = 0;
     m_port->inject(QByteArray::fromHex("00060014000109DF"));
-    QVERIFY(m_link->ReplyArrived);
+    QVERIFY(m_link->replyArrived());
     QCOMPARE(m_view->monitor, QStringLiteral("接收: 00 06 00 14 00 01 09 DF \r\n"));
     QVERIFY(m_view->texts.isEmpty());
     QVERIFY(m_view->colours.isEmpty());
@@ -231,11 +259,11 @@ void TestDeviceLink::writeEchoIsLoggedOnly()
 
 void TestDeviceLink::otherEventCodesChangeNothing()
 {
+    setReplyKind(1);
     openLink();
-    m_link->ReplyKind = 1;
     m_port->inject(kAddressReply, 3);
-    QVERIFY(m_link->RevData.isEmpty());
-    QVERIFY(!m_link->ReplyArrived);
+    QVERIFY(m_link->revData().isEmpty());
+    QVERIFY(!m_link->replyArrived());
     QVERIFY(m_view->texts.isEmpty());
     QCOMPARE(m_port->pending(), kAddressReply); // not read: the next receive event takes them
     m_port->inject({});
@@ -244,80 +272,80 @@ void TestDeviceLink::otherEventCodesChangeNothing()
 
 void TestDeviceLink::strayBytesSpoilTheReply()
 {
+    setReplyKind(1);
     openLink();
-    m_link->ReplyKind = 1;
     m_port->inject(QByteArray::fromHex("FF"));
     m_port->inject(kAddressReply);
-    QCOMPARE(m_link->RevData, QByteArray::fromHex("FF") + kAddressReply);
-    QVERIFY(!m_link->ReplyArrived);
+    QCOMPARE(m_link->revData(), QByteArray::fromHex("FF") + kAddressReply);
+    QVERIFY(!m_link->replyArrived());
     QVERIFY(m_view->texts.isEmpty());
     // The next request discards them, and its reply is taken.
     answerWith(kAddressReply);
     QByteArray frame = kReadAddress;
-    m_link->SendFrame(frame, 8, 5000);
+    sendFrame(frame, 8, 5000, 1);
     QCOMPARE(m_view->texts, (QList<QPair<QString, QString>>{{"addrbok", "5"}}));
 }
 
 void TestDeviceLink::lateReplyStillDecoded()
 {
     openLink();
-    m_link->ReplyKind = 1;
     QByteArray frame = kReadAddress;
-    m_link->SendFrame(frame, 8, 20);
-    QVERIFY(!m_link->ReplyArrived);
+    sendFrame(frame, 8, 20, 1);
+    QVERIFY(!m_link->replyArrived());
     m_port->inject(kAddressReply);
-    QVERIFY(m_link->ReplyArrived);
+    QVERIFY(m_link->replyArrived());
     QCOMPARE(m_view->texts, (QList<QPair<QString, QString>>{{"addrbok", "5"}}));
 }
 
 void TestDeviceLink::exceptionReplyEndsWaitUndecoded()
 {
     openLink();
-    const QByteArray exception = withCrc(QByteArray::fromHex("008302"));
+    const QByteArray exception = rtu::withCrc(QByteArray::fromHex("008302"));
     answerWith(exception, 5);
-    m_link->ReplyKind = 15;
     QByteArray frame = kReadAddress;
     QElapsedTimer clock;
     clock.start();
-    m_link->SendFrame(frame, 8, 60000);
+    sendFrame(frame, 8, 60000, 15);
     QVERIFY(clock.elapsed() < 30000);
-    QVERIFY(m_link->ReplyArrived);
-    QVERIFY(m_link->RevData.isEmpty());
+    QVERIFY(m_link->replyArrived());
+    QVERIFY(m_link->revData().isEmpty());
     QVERIFY(m_view->texts.isEmpty());
     QCOMPARE(m_view->monitor, kReadAddressLine + replies::replyLine(exception));
 }
 
 void TestDeviceLink::shortReplyAcceptedUndecoded()
 {
+    setReplyKind(3);
     openLink();
-    m_link->ReplyKind = 3;
     m_port->inject(QByteArray::fromHex("00BF40"));
-    QVERIFY(m_link->ReplyArrived);
+    QVERIFY(m_link->replyArrived());
     QVERIFY(m_view->colours.isEmpty());
     QCOMPARE(m_view->monitor, QStringLiteral("接收: 00 BF 40 \r\n"));
 }
 
 void TestDeviceLink::accumulatorStaysBounded()
 {
+    setReplyKind(1);
     openLink();
-    m_link->ReplyKind = 1;
     const QByteArray garbage(1000, '\x55');
     for (int i = 0; i < 100; ++i) {
         m_port->inject(garbage);
-        QVERIFY(m_link->RevData.size() <= DeviceLink::MaxRevData);
+        QVERIFY(m_link->revData().size() <= DeviceLink::MaxRevData);
     }
-    // Garbage gone, a reply after it is taken again.
-    m_link->RevData.clear();
-    m_link->ReplyArrived = false;
+    // Garbage gone with the next request, a reply after it is taken again.
+    QByteArray frame = kReadAddress;
+    sendFrame(frame, 8, 0, 1);
+    QVERIFY(m_link->revData().isEmpty());
+    QVERIFY(!m_link->replyArrived());
     m_port->inject(kAddressReply);
-    QVERIFY(m_link->ReplyArrived);
+    QVERIFY(m_link->replyArrived());
 }
 
 void TestDeviceLink::repeatedReplyDecodedAgain()
 {
+    setReplyKind(3);
     openLink();
-    m_link->ReplyKind = 3;
-    const QByteArray on = withCrc(QByteArray::fromHex("0003020001"));
+    const QByteArray on = rtu::withCrc(QByteArray::fromHex("0003020001"));
     m_port->inject(on);
     m_port->inject(on);
     QCOMPARE(m_view->colours, (QList<QPair<QString, quint32>>{{"Shape3", 255u}, {"Shape3", 255u}}));
@@ -329,19 +357,17 @@ void TestDeviceLink::nestedRequestAnswered()
     // is answered; the outer wait then sees the reply flag and ends long before its deadline.
     openLink();
     const QByteArray readInterval = QByteArray::fromHex("0003000200010000");
-    const QByteArray intervalReply = withCrc(QByteArray::fromHex("000302012C"));
-    m_link->ReplyKind = 1;
+    const QByteArray intervalReply = rtu::withCrc(QByteArray::fromHex("000302012C"));
     QTimer::singleShot(0, this, [&] {
         m_port->inject(QByteArray::fromHex("0003")); // half an answer to the first request
         answerWith(intervalReply, 5);
-        m_link->ReplyKind = 30;
         QByteArray inner = readInterval;
-        m_link->SendFrame(inner, 8, 60000);
+        sendFrame(inner, 8, 60000, 30);
     });
     QByteArray outer = kReadAddress;
     QElapsedTimer clock;
     clock.start();
-    m_link->SendFrame(outer, 8, 60000);
+    sendFrame(outer, 8, 60000, 1);
     QVERIFY(clock.elapsed() < 30000);
     QCOMPARE(m_port->writes.size(), 2);
     QVERIFY(CheckCrc(m_port->writes.at(1), 8));
@@ -354,22 +380,20 @@ void TestDeviceLink::nestedRequestUnanswered()
     // The nested request gets no answer within its own wait; the outer wait goes on and the reply
     // that then arrives is decoded by the kind the latest command set.
     openLink();
-    m_link->ReplyKind = 1;
     bool innerReturned = false;
     QTimer::singleShot(0, this, [&] {
-        m_link->ReplyKind = 30;
         QByteArray inner = QByteArray::fromHex("0003000200010000");
-        m_link->SendFrame(inner, 8, 30);
+        sendFrame(inner, 8, 30, 30);
         innerReturned = true;
-        m_port->injectLater(withCrc(QByteArray::fromHex("0003020064")), 10);
+        m_port->injectLater(rtu::withCrc(QByteArray::fromHex("0003020064")), 10);
     });
     QByteArray outer = kReadAddress;
     QElapsedTimer clock;
     clock.start();
-    m_link->SendFrame(outer, 8, 60000);
+    sendFrame(outer, 8, 60000, 1);
     QVERIFY(clock.elapsed() < 30000);
     QVERIFY(innerReturned);
-    QVERIFY(m_link->ReplyArrived);
+    QVERIFY(m_link->replyArrived());
     QCOMPARE(m_view->texts, (QList<QPair<QString, QString>>{{"baocuntime", "100"}}));
 }
 
@@ -378,12 +402,12 @@ void TestDeviceLink::closeDuringWait()
     openLink();
     QTimer::singleShot(10, this, [this] { m_link->ClosePort(); });
     QByteArray frame = kReadAddress;
-    m_link->SendFrame(frame, 8, 300);
+    sendFrame(frame, 8, 300);
     QVERIFY(!m_link->isOpen());
     QCOMPARE(m_view->portControls, QList<bool>{false});
     QVERIFY(m_view->messages.isEmpty());
     // Nothing more goes out while closed.
-    m_link->SendFrame(frame, 8, 300);
+    sendFrame(frame, 8, 300);
     QCOMPARE(m_port->writes.size(), 1);
 }
 
@@ -398,55 +422,138 @@ void TestDeviceLink::linkDestroyedDuringWait()
     QByteArray frame = kReadAddress;
     QElapsedTimer clock;
     clock.start();
-    link->SendFrame(frame, 8, 60000);
+    link->setReplyWait(60000);
+    link->send({frame, 0, 8, {}});
     QVERIFY(clock.elapsed() < 30000);
     QVERIFY(link.isNull());
 }
 
-void TestDeviceLink::portNumber_data()
+void TestDeviceLink::outcomes_data()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<int>("number");
-    QTest::newRow("COM1") << "COM1" << true << 1;
-    QTest::newRow("COM3") << "COM3" << true << 3;
-    QTest::newRow("COM10") << "COM10" << true << 10;
-    QTest::newRow("COM12") << "COM12" << true << 12;
-    QTest::newRow("empty") << "" << true << 0;
-    QTest::newRow("COM") << "COM" << true << 0;
-    QTest::newRow("two characters") << "CO" << true << 0;
-    QTest::newRow("first three not examined") << "1234" << true << 4;
-    QTest::newRow("lower case") << "com5" << true << 5;
-    QTest::newRow("blanks skipped") << "COM 1 2" << true << 12;
-    QTest::newRow("stops at a letter") << "COM7abc9" << true << 7;
-    QTest::newRow("no digits") << "COMx" << true << 0;
-    QTest::newRow("point only") << "COM." << true << 0;
-    QTest::newRow("half to even down") << "COM2.5" << true << 2;
-    QTest::newRow("half to even up") << "COM3.5" << true << 4;
-    QTest::newRow("above half") << "COM2.51" << true << 3;
-    QTest::newRow("below half") << "COM2.49999" << true << 2;
-    QTest::newRow("second point stops") << "COM1.2.9" << true << 1;
-    QTest::newRow("negative") << "COM-3" << true << -3;
-    QTest::newRow("negative half") << "COM-2.5" << true << -2;
-    QTest::newRow("plus") << "COM+4" << true << 4;
-    QTest::newRow("leading zeros") << "COM0000009" << true << 9;
-    QTest::newRow("largest") << "COM32767" << true << 32767;
-    QTest::newRow("smallest") << "COM-32768" << true << -32768;
-    QTest::newRow("rounds past the top") << "COM32767.5" << false << 0;
-    QTest::newRow("too large") << "COM40000" << false << 0;
-    QTest::newRow("too small") << "COM-32769" << false << 0;
-    QTest::newRow("very long") << "COM" + QString(400, QLatin1Char('9')) << false << 0;
-    QTest::newRow("full-width digits") << QStringLiteral("COM３") << true << 0;
+    QTest::addColumn<QByteArray>("request"); // without its check
+    QTest::addColumn<QByteArray>("reply");   // as the device sends it; empty for none
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<int>("exceptionCode");
+    const auto hex = [](const char *text) { return QByteArray::fromHex(text); };
+    const auto block = [](const char *text) { return rtu::withCrc(QByteArray::fromHex(text)); };
+    QTest::newRow("ok") << hex("000300010001") << kAddressReply << Outcome::Ok << 0;
+    QTest::newRow("unit 0 answered by unit 5")
+        << hex("000300010001") << block("0503020005") << Outcome::Ok << 0;
+    QTest::newRow("write echo") << hex("000600140001") << block("000600140001") << Outcome::Ok << 0;
+    QTest::newRow("no reply") << hex("000300010001") << QByteArray() << Outcome::NoReply << 0;
+    QTest::newRow("bad check") << hex("000300010001") << hex("00030200054500") << Outcome::BadCheck << 0;
+    QTest::newRow("exception") << hex("000300010001") << block("008302") << Outcome::Exception << 2;
+    QTest::newRow("other unit") << hex("050300010001") << block("0703020005") << Outcome::Unexpected << 0;
+    QTest::newRow("other function") << hex("000300010001") << block("000600010005") << Outcome::Unexpected
+                                    << 0;
+    QTest::newRow("differing echo") << hex("000600140001") << block("000600140000") << Outcome::Unexpected
+                                    << 0;
 }
 
-void TestDeviceLink::portNumber()
+void TestDeviceLink::outcomes()
 {
-    QFETCH(QString, text);
-    QFETCH(bool, ok);
-    QFETCH(int, number);
-    int n = -999;
-    QCOMPARE(DeviceLink::portNumberFromText(text, &n), ok);
-    QCOMPARE(n, number);
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    QFETCH(Outcome, outcome);
+    QFETCH(int, exceptionCode);
+    openLink();
+    if (!reply.isEmpty())
+        answerWith(reply, 5);
+    QList<Exchange> told;
+    connect(m_link, &DeviceLink::exchanged, this, [&told](const Exchange &e) { told << e; });
+    // A reply that ends the wait ends it long before the deadline; otherwise the wait runs out.
+    const bool valid = CheckCrc(reply, int(reply.size()));
+    m_link->setReplyWait(valid ? 60000 : 50);
+    const Exchange exchange = m_link->send({request + QByteArray(2, '\0'), 1, 8, QStringLiteral("读取")});
+
+    QCOMPARE(exchange.outcome, outcome);
+    QCOMPARE(int(exchange.exceptionCode), exceptionCode);
+    QCOMPARE(exchange.request, rtu::withCrc(request));
+    QCOMPARE(exchange.reply, reply);
+    QCOMPARE(exchange.port, QStringLiteral("COM3"));
+    QCOMPARE(exchange.caption, QStringLiteral("读取"));
+    QVERIFY(!exchange.late);
+    if (valid)
+        QVERIFY2(exchange.elapsedMs >= 0 && exchange.elapsedMs < 30000,
+                 qPrintable(QString::number(exchange.elapsedMs)));
+    else
+        QCOMPARE(exchange.elapsedMs, 50);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().outcome, outcome);
+    QCOMPARE(told.first().request, exchange.request);
+}
+
+void TestDeviceLink::notOpenAndRefusedAreReported()
+{
+    QList<Exchange> told;
+    connect(m_link, &DeviceLink::exchanged, this, [&told](const Exchange &e) { told << e; });
+    const Exchange notOpen = m_link->send({kReadAddress, 1, 8, QStringLiteral("读取")});
+    QCOMPARE(notOpen.outcome, Outcome::NotOpen);
+    QCOMPARE(notOpen.request, QByteArray::fromHex("000300010001D41B"));
+    QVERIFY(m_port->writes.isEmpty());
+    m_link->reportRefused(QStringLiteral("写入"));
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told.at(0).outcome, Outcome::NotOpen);
+    QCOMPARE(told.at(1).outcome, Outcome::Refused);
+    QCOMPARE(told.at(1).caption, QStringLiteral("写入"));
+    QVERIFY(told.at(1).request.isEmpty());
+    QVERIFY(told.at(1).time.isValid());
+}
+
+void TestDeviceLink::lateReplyUpgradesNoReply()
+{
+    openLink();
+    QList<Exchange> updated;
+    connect(m_link, &DeviceLink::exchangeUpdated, this, [&updated](const Exchange &e) { updated << e; });
+    QByteArray frame = kReadAddress;
+    QCOMPARE(sendFrame(frame, 8, 20, 1).outcome, Outcome::NoReply);
+    // A block that answers some other request upgrades nothing; the answer does, once.
+    m_port->inject(rtu::withCrc(QByteArray::fromHex("000600010005")));
+    QVERIFY(updated.isEmpty());
+    m_port->inject(kAddressReply);
+    m_port->inject(kAddressReply);
+    QCOMPARE(updated.size(), 1);
+    QCOMPARE(updated.first().outcome, Outcome::Ok);
+    QVERIFY(updated.first().late);
+    QCOMPARE(updated.first().reply, kAddressReply);
+    QCOMPARE(updated.first().request, frame);
+    QVERIFY(updated.first().elapsedMs >= 20);
+    // Still handled as before: decoded by the reply kind in force.
+    QCOMPARE(m_view->texts.last(), (QPair<QString, QString>{"addrbok", "5"}));
+}
+
+void TestDeviceLink::transactDecodesNothing()
+{
+    setReplyKind(1);
+    openLink();
+    answerWith(kAddressReply, 5);
+    m_link->setReplyWait(60000);
+    const Exchange exchange = m_link->transact(QByteArray::fromHex("000300010001"));
+    QCOMPARE(exchange.outcome, Outcome::Ok);
+    QCOMPARE(exchange.request, QByteArray::fromHex("000300010001D41B"));
+    QCOMPARE(m_link->replyKind(), quint8(0));
+    QVERIFY(m_view->texts.isEmpty());
+    QCOMPARE(m_view->monitor, kReadAddressLine + replies::replyLine(kAddressReply));
+}
+
+void TestDeviceLink::droppedBytesAreLogged()
+{
+    QVERIFY(!lcLink().isDebugEnabled()); // silent unless asked for
+    QLoggingCategory::setFilterRules(QStringLiteral("qm27.link.debug=true"));
+    openLink();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^accumulator emptied: 33000 bytes")));
+    for (int i = 0; i < 33; ++i)
+        m_port->inject(QByteArray(1000, '\x55'));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^exception reply")));
+    m_port->inject(rtu::withCrc(QByteArray::fromHex("008302")));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral("^accumulator emptied by a new request")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^no block with a valid check")));
+    m_port->inject("\x01");
+    answerWith(QByteArray::fromHex("0003020005FFFF"));
+    QByteArray frame = kReadAddress;
+    QCOMPARE(sendFrame(frame, 8, 50).outcome, Outcome::BadCheck);
+    QLoggingCategory::setFilterRules(QString());
 }
 
 void TestDeviceLink::openByName()
@@ -454,7 +561,7 @@ void TestDeviceLink::openByName()
     m_link->OpenPort(QStringLiteral("COM3"));
     QCOMPARE(m_port->commPort, 3);
     QVERIFY(m_link->isOpen());
-    QVERIFY(m_link->AllowMonitor);
+    QVERIFY(m_link->allowMonitor());
     QCOMPARE(m_view->portControls, QList<bool>{true});
     QVERIFY(m_view->messages.isEmpty());
 }
@@ -464,7 +571,7 @@ void TestDeviceLink::openByDevicePath()
     m_link->OpenPort(QStringLiteral("/dev/ttyUSB0"));
     QCOMPARE(m_port->devicePath, QStringLiteral("/dev/ttyUSB0"));
     QVERIFY(m_link->isOpen());
-    QVERIFY(m_link->AllowMonitor);
+    QVERIFY(m_link->allowMonitor());
 }
 
 void TestDeviceLink::openFailures_data()
@@ -502,7 +609,7 @@ void TestDeviceLink::openFailures()
     QCOMPARE(m_view->messages, QStringList{message});
     QCOMPARE(m_view->calls, (QStringList{"controls", "message"}));
     QCOMPARE(controlsWhenShown, QList<bool>{false});
-    QVERIFY(!m_link->AllowMonitor);
+    QVERIFY(!m_link->allowMonitor());
 }
 
 void TestDeviceLink::openFailureSwitchesMonitorOff()
@@ -511,10 +618,10 @@ void TestDeviceLink::openFailureSwitchesMonitorOff()
     m_link->ClosePort();
     m_port->openError = QStringLiteral("找不到该串口");
     m_link->OpenPort(QStringLiteral("COM4"));
-    QVERIFY(!m_link->AllowMonitor);
+    QVERIFY(!m_link->allowMonitor());
     m_port->openError.clear();
     m_link->OpenPort(QStringLiteral("COM4"));
-    QVERIFY(m_link->AllowMonitor);
+    QVERIFY(m_link->allowMonitor());
 }
 
 void TestDeviceLink::closePort()
@@ -522,7 +629,7 @@ void TestDeviceLink::closePort()
     openLink();
     m_link->ClosePort();
     QVERIFY(!m_link->isOpen());
-    QVERIFY(m_link->AllowMonitor); // left alone by a close
+    QVERIFY(m_link->allowMonitor()); // left alone by a close
     QCOMPARE(m_view->portControls, QList<bool>{false});
     QVERIFY(m_view->messages.isEmpty());
 }

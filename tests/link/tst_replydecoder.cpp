@@ -1,7 +1,7 @@
 // Decoding an accepted reply by reply kind, and the traffic-monitor lines.
 #include "link/crc.h"
 #include "link/replydecoder.h"
-#include "support/frames.h"
+#include "link/rtuframe.h"
 
 #include <QTest>
 
@@ -17,7 +17,7 @@ QByteArray registerReply(int hi, int lo)
     QByteArray body = QByteArray::fromHex("000302");
     body.append(char(hi));
     body.append(char(lo));
-    return withCrc(body);
+    return rtu::withCrc(body);
 }
 
 // The 15-register read of the server address: 30 data bytes, the last one holding the length.
@@ -25,7 +25,7 @@ QByteArray textReply(const QByteArray &text, int length)
 {
     QByteArray data = text.leftJustified(30, '\0', true);
     data[29] = char(length);
-    return withCrc(QByteArray::fromHex("00031E") + data);
+    return rtu::withCrc(QByteArray::fromHex("00031E") + data);
 }
 
 } // namespace
@@ -139,7 +139,7 @@ void TestReplyDecoder::decode_data()
     QTest::newRow("8 length up to the last byte") << 8 << reachesEnd << text << "wwwread" << expected << 0u;
     QTest::newRow("8 length past the block") << 8 << textReply("abc", 33) << none << ""
                                              << "" << 0u;
-    QTest::newRow("8 too short") << 8 << withCrc(QByteArray(30, 'a')) << none << ""
+    QTest::newRow("8 too short") << 8 << rtu::withCrc(QByteArray(30, 'a')) << none << ""
                                  << "" << 0u;
     QTest::newRow("8 high bytes") << 8
                                   << textReply("a\xB0"
@@ -153,13 +153,13 @@ void TestReplyDecoder::decode_data()
                                         << "" << 0u;
     QTest::newRow("255 not in the table") << 255 << registerReply(0, 1) << none << ""
                                           << "" << 0u;
-    QTest::newRow("exception reply") << 1 << withCrc(QByteArray::fromHex("008302")) << none << ""
+    QTest::newRow("exception reply") << 1 << rtu::withCrc(QByteArray::fromHex("008302")) << none << ""
                                      << "" << 0u;
-    QTest::newRow("exception reply colour") << 3 << withCrc(QByteArray::fromHex("008602")) << none << ""
+    QTest::newRow("exception reply colour") << 3 << rtu::withCrc(QByteArray::fromHex("008602")) << none << ""
                                             << "" << 0u;
-    QTest::newRow("exception reply tenths") << 15 << withCrc(QByteArray::fromHex("008304")) << none << ""
+    QTest::newRow("exception reply tenths") << 15 << rtu::withCrc(QByteArray::fromHex("008304")) << none << ""
                                             << "" << 0u;
-    QTest::newRow("4 bytes") << 1 << withCrc(QByteArray::fromHex("0003")) << none << ""
+    QTest::newRow("4 bytes") << 1 << rtu::withCrc(QByteArray::fromHex("0003")) << none << ""
                              << "" << 0u;
     QTest::newRow("3 bytes") << 15 << QByteArray::fromHex("00BF40") << none << ""
                              << "" << 0u;

@@ -1,8 +1,8 @@
 // The real serial adapter on a pseudo-terminal: requests reach the device side byte for byte, a reply
 // written in pieces is taken and decoded, and a device that goes away is reported once.
 #include "fakes.h"
-#include "link/crc.h"
 #include "link/devicelink.h"
+#include "link/rtuframe.h"
 #include "link/serialadapter.h"
 #include "pty.h"
 
@@ -56,22 +56,16 @@ void TestSerialPty::requestAndSplitReply()
     QVERIFY2(link.isOpen(), qPrintable(view.messages.join(QLatin1Char('|'))));
     QCOMPARE(view.portControls, QList<bool>{true});
 
-    const QByteArray reply = QByteArray::fromHex("000302FFCE");
-    const quint16 crc = crc16(reply.constData(), reply.size());
-    const QByteArray full = reply + char(crc & 0xFF) + char(crc >> 8);
+    const QByteArray full = rtu::withCrc(QByteArray::fromHex("000302FFCE"));
     PtyDevice device(pty, {full.left(2), full.mid(2, 3), full.mid(5)});
 
-    link.ReplyKind = 16;
-    QByteArray frame = QByteArray::fromHex("0003002800010000");
-    link.SendFrame(frame, 8, 10000);
+    link.setReplyWait(10000);
+    const QByteArray frame = link.send({QByteArray::fromHex("0003002800010000"), 16, 8, {}}).request;
     QTRY_COMPARE_WITH_TIMEOUT(device.received, frame, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(link.ReplyArrived, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.replyArrived(), 10000);
     QCOMPARE(view.texts, (QList<QPair<QString, QString>>{{"relaytl", "-5"}}));
-    QVERIFY(view.monitor.endsWith(QStringLiteral("接收: 00 03 02 FF CE ") +
-                                  QStringLiteral("%1 %2 \r\n")
-                                      .arg(crc & 0xFF, 2, 16, QLatin1Char('0'))
-                                      .arg(crc >> 8, 2, 16, QLatin1Char('0'))
-                                      .toUpper()));
+    QVERIFY(view.monitor.endsWith(QStringLiteral("接收: ") + QString::fromLatin1(full.toHex(' ').toUpper()) +
+                                  QStringLiteral(" \r\n")));
     link.ClosePort();
     QVERIFY(!port.isOpen());
 }
@@ -98,16 +92,17 @@ void TestSerialPty::lostWhenDeviceCloses()
     QCOMPARE(view.messages.size(), 1);
 
     // A request now goes nowhere and waits for nothing.
-    QByteArray frame = QByteArray::fromHex("0003000100010000");
-    link.SendFrame(frame, 8, 100);
-    QVERIFY(!link.ReplyArrived);
+    const Outgoing request{QByteArray::fromHex("0003000100010000"), 0, 8, {}};
+    QCOMPARE(link.send(request).outcome, Outcome::NotOpen);
+    QVERIFY(!link.replyArrived());
 
     // A new device can be opened on the same adapter.
     PtyPair again;
     QVERIFY(again.isValid());
     link.OpenPort(again.slavePath());
     QVERIFY(link.isOpen());
-    link.SendFrame(frame, 8, 0);
+    link.setReplyWait(0);
+    const QByteArray frame = link.send(request).request;
     QByteArray seen;
     QTRY_COMPARE_WITH_TIMEOUT((seen += again.readAvailable()), frame, 10000);
 }
@@ -132,9 +127,15 @@ void TestSerialPty::commPortNames()
     QCOMPARE(SerialAdapter::portNameForNumber(12), QStringLiteral("/dev/ttyS11"));
     SerialAdapter port;
     QString error;
-    QVERIFY(!port.setCommPort(0, &error));
+    PortName zero;
+    zero.kind = PortName::Kind::Number;
+    QVERIFY(!port.select(zero, &error));
     QCOMPARE(error, QStringLiteral("无效的串口号"));
-    QVERIFY(port.setCommPort(3, &error));
+    QVERIFY(port.select(parsePortName(QStringLiteral("COM3")), &error));
+    // A TCP address is not a serial port: refused with a message, nothing selected.
+    error.clear();
+    QVERIFY(!port.select(parsePortName(QStringLiteral("tcp://127.0.0.1:502")), &error));
+    QVERIFY(error.contains(QStringLiteral("TCP")));
 }
 
 QTEST_MAIN(TestSerialPty)

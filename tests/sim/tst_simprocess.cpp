@@ -241,7 +241,7 @@ void TestSimProcess::servesTheProgramsPort()
     QCOMPARE(QFileInfo(sim.link).symLinkTarget(), sim.tty);
 
     SerialAdapter port;
-    port.setDevicePath(sim.link);
+    port.select(parsePortName(sim.link), nullptr);
     QString error;
     QVERIFY2(port.open(&error), qPrintable(error));
 
@@ -298,7 +298,7 @@ void TestSimProcess::answersItsOwnAddressOnly()
     Sim sim;
     QVERIFY(sim.start({QStringLiteral("--address"), QStringLiteral("7"), QStringLiteral("--log")}));
     SerialAdapter port;
-    port.setDevicePath(sim.link);
+    port.select(parsePortName(sim.link), nullptr);
     QString error;
     QVERIFY2(port.open(&error), qPrintable(error));
 
@@ -401,7 +401,7 @@ void TestSimProcess::noiseBeforeEveryThirdReply()
     Sim sim;
     QVERIFY(sim.start({QStringLiteral("--noise")}));
     SerialAdapter port;
-    port.setDevicePath(sim.link);
+    port.select(parsePortName(sim.link), nullptr);
     QString error;
     QVERIFY2(port.open(&error), qPrintable(error));
     const QByteArray request = hex("00 03 00 01 00 01 D4 1B");
@@ -417,7 +417,7 @@ void TestSimProcess::silentReceivesButNeverAnswers()
     Sim sim;
     QVERIFY(sim.start({QStringLiteral("--silent"), QStringLiteral("--log")}));
     SerialAdapter port;
-    port.setDevicePath(sim.link);
+    port.select(parsePortName(sim.link), nullptr);
     QString error;
     QVERIFY2(port.open(&error), qPrintable(error));
     QByteArray got;

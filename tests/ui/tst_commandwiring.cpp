@@ -1,6 +1,7 @@
 // Buttons of every page pressed on the real main window over a fake port: the bytes on the wire, the
 // monitor lines, and the value a reply puts into its box or indicator; refused input sends nothing.
 #include "harness.h"
+#include "link/rtuframe.h"
 #include "ui/controls.h"
 
 #include <QPlainTextEdit>
@@ -48,6 +49,14 @@ bool applySetup(Harness &h, const QString &setup)
 const QByteArray ServerAddressReplyAB =
     hex("00 03 1E 41 42 000000000000000000000000000000000000000000000000000000"
         "02 C5 98");
+
+// The reply kind a command left on the link, set as a command sets it: by a request sent while the port
+// is still closed, so that nothing goes out and the monitor is left alone.
+void setReplyKind(Harness &h, quint8 kind)
+{
+    QVERIFY(!h.window->link()->isOpen());
+    QCOMPARE(h.window->link()->send({QByteArray(8, '\0'), kind, 8, {}}).outcome, Outcome::NotOpen);
+}
 
 } // namespace
 
@@ -194,7 +203,7 @@ void TestCommandWiring::buttonSendsAndShowsTheReply()
     const QString monitor = sendLine(sent) + (reply.isEmpty() ? QString() : replyLine(reply));
     QTRY_COMPARE(h.window->monitorText(), monitor);
     if (target.isEmpty()) {
-        QCOMPARE(h.window->link()->ReplyKind, quint8(0));
+        QCOMPARE(h.window->link()->replyKind(), quint8(0));
     } else if (auto *indicator = h.find<Indicator>(target)) {
         QCOMPARE(indicator->colour(), QColor(shown));
     } else {
@@ -219,15 +228,15 @@ void TestCommandWiring::clockButton()
     QFETCH(QByteArray, sent);
     Harness h;
     QVERIFY(h.show());
+    setReplyKind(h, 1);
     h.openPort();
     QVERIFY(applySetup(h, setup));
-    h.window->link()->ReplyKind = 1;
 
     QTest::mouseClick(h.button("tiamset"), Qt::LeftButton);
     QCOMPARE(h.box("shijian")->text(), QStringLiteral("2024年03月05日14时07分09秒"));
     QCOMPARE(h.port.writes, QList<QByteArray>{sent});
     QCOMPARE(h.window->monitorText(), sendLine(sent));
-    QCOMPARE(h.window->link()->ReplyKind, quint8(0));
+    QCOMPARE(h.window->link()->replyKind(), quint8(0));
 }
 
 void TestCommandWiring::serverAddressWrite()
@@ -306,14 +315,16 @@ void TestCommandWiring::refusedInputSendsNothing()
 
     Harness h;
     QVERIFY(h.show());
+    setReplyKind(h, 77);
     h.openPort();
     h.tabs()->setCurrentIndex(page);
     QVERIFY(applySetup(h, setup));
     h.window->setMonitorText(QStringLiteral("before\r\n"));
-    h.window->link()->ReplyKind = 77;
     QList<QPair<QLineEdit *, QString>> boxes;
     for (QLineEdit *box : h.window->findChildren<QLineEdit *>())
         boxes.append({box, box->text()});
+    QList<Exchange> told;
+    QObject::connect(h.window->link(), &DeviceLink::exchanged, [&told](const Exchange &e) { told << e; });
 
     QTest::mouseClick(h.button(button), Qt::LeftButton);
     QCOMPARE(h.messages.size(), 1);
@@ -326,9 +337,13 @@ void TestCommandWiring::refusedInputSendsNothing()
     // Nothing sent, nothing changed: the boxes keep the user's text, shijian included.
     QVERIFY(h.port.writes.isEmpty());
     QCOMPARE(h.window->monitorText(), QStringLiteral("before\r\n"));
-    QCOMPARE(h.window->link()->ReplyKind, quint8(77));
+    QCOMPARE(h.window->link()->replyKind(), quint8(77));
     for (const auto &[box, text] : boxes)
         QCOMPARE(box->text(), text);
+    // The link is told of the refusal, by the button's caption.
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().outcome, Outcome::Refused);
+    QCOMPARE(told.first().caption, h.button(button)->text());
 }
 
 void TestCommandWiring::closedPortSendsNothing()
@@ -337,7 +352,7 @@ void TestCommandWiring::closedPortSendsNothing()
     QVERIFY(h.show());
     h.window->setMonitorText(QStringLiteral("typed by the user"));
     QTest::mouseClick(h.button("Command46"), Qt::LeftButton);
-    QCOMPARE(h.window->link()->ReplyKind, quint8(1));
+    QCOMPARE(h.window->link()->replyKind(), quint8(1));
     QTest::mouseClick(h.button("tiamset"), Qt::LeftButton);
     QCOMPARE(h.box("shijian")->text(), QStringLiteral("2024年03月05日14时07分09秒"));
     QVERIFY(h.port.writes.isEmpty());
@@ -370,9 +385,9 @@ void TestCommandWiring::everyTableButtonSendsItsOwnRegister()
         QVERIFY2(h.port.writes.size() == 1, row.button);
         const QByteArray frame = h.port.writes.first();
         QCOMPARE(quint8(frame[1]), row.function);
-        const int reg = quint8(frame[2]) * 256 + quint8(frame[3]);
+        const int reg = rtu::wordAt(frame, 2);
         QCOMPARE(reg, row.reg + (row.channelBox ? channel : 0));
-        QCOMPARE(h.window->link()->ReplyKind, row.replyKind);
+        QCOMPARE(h.window->link()->replyKind(), row.replyKind);
     }
     QVERIFY(h.messages.isEmpty());
 }

@@ -398,7 +398,7 @@ void TestMainWindow::failedOpenTellsAfterTheButtonsAreRight()
     h.openPort(QStringLiteral("COM3"));
     QCOMPARE(h.messages, QStringList{QStringLiteral("打开串口出错\r\n串口号：COM3\r\n\r\n设备不存在")});
     QCOMPARE(enabledWhenTold, (QList<bool>{true, true, false}));
-    QVERIFY(!h.window->link()->AllowMonitor);
+    QVERIFY(!h.window->link()->allowMonitor());
 }
 
 void TestMainWindow::portBoxListsSystemPortsAndKeepsTypedNames()
@@ -604,7 +604,7 @@ void TestMainWindow::monitorKeepsLinesAndShowsTheEnd()
 {
     Harness h;
     QVERIFY(h.show());
-    LinkView *view = h.window.get();
+    MainWindow *view = h.window.get(); // the link view, and the monitor text tests read
     auto *monitor = h.find<QPlainTextEdit>("txtMonitor");
 
     view->setMonitorText(QStringLiteral("发送:\t00\t03\t\r\n"));

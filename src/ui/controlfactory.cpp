@@ -1,0 +1,204 @@
+// The widget factory of the main window: one widget per control-table row, placed in twips converted to
+// pixels, with the device tool's fonts.
+#include "controlfactory.h"
+
+#include "controls.h"
+#include "controltable.h"
+#include "link/portname.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace ui {
+
+namespace {
+
+// Sizes for controls that have no font of their own: small enough that captions fit their boxes.
+constexpr double DefaultPoints = 10.5;
+constexpr double LabelPoints = 9;
+
+// Room for text inside a line edit: its frame and QLineEdit's fixed inner margin of 2 on each side, and
+// a pixel for the cursor.
+int textRoom(const QLineEdit *box)
+{
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    return box->contentsRect().width() - 2 * frame - 2 * 2 - 1;
+}
+
+// The widest text the clock command puts into shijian: every digit the widest one of the font.
+QString widestClockText(const QFontMetrics &metrics)
+{
+    QChar widest = u'0';
+    for (char16_t d = u'1'; d <= u'9'; ++d) {
+        if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest))
+            widest = QChar(d);
+    }
+    QString text = QStringLiteral("0000年00月00日00时00分00秒");
+    for (QChar &c : text) {
+        if (c == u'0')
+            c = widest;
+    }
+    return text;
+}
+
+// 宋体 has half-width digits; a fallback with wider ones would scroll the clock text out of view at the
+// box's 15.75 pt, so the font steps down just as far as it must.
+void fitClockText(QLineEdit *box)
+{
+    QFont font = box->font();
+    while (font.pointSizeF() > 6 &&
+           QFontMetrics(font).horizontalAdvance(widestClockText(QFontMetrics(font))) > textRoom(box))
+        font.setPointSizeF(font.pointSizeF() - 0.75);
+    box->setFont(font);
+}
+
+QWidget *createWidget(const ControlSpec &ctl, QWidget *parent, const QRect &pixels)
+{
+    const QString text = QString::fromUtf8(ctl.text);
+    const Qt::Alignment align = (ctl.flags & Centred) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
+    switch (ctl.kind) {
+    case Kind::Label: {
+        auto *label = new QLabel(text, parent);
+        label->setAlignment(align);
+        if (ctl.flags & Banner) {
+            label->setAutoFillBackground(true);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::Window, QColor(180, 180, 180));
+            label->setPalette(palette);
+        }
+        return label;
+    }
+    case Kind::Frame:
+        return new Frame(text, parent);
+    case Kind::Button:
+        return new QPushButton(text, parent);
+    case Kind::TextBox: {
+        auto *box = new QLineEdit(text, parent);
+        box->setAlignment(align);
+        box->setCursorPosition(0);
+        return box;
+    }
+    case Kind::PortBox: {
+        auto *box = new EditableCombo(parent);
+        box->addItems(comPortNames());
+        box->setCurrentIndex(box->findText(text));
+        return box;
+    }
+    case Kind::ChannelBox: {
+        auto *box = new EditableCombo(parent);
+        box->addItems(channelNames());
+        box->setCurrentIndex(-1);
+        box->setEditText(text);
+        return box;
+    }
+    case Kind::Monitor: {
+        auto *monitor = new QPlainTextEdit(parent);
+        monitor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        monitor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        monitor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        return monitor;
+    }
+    case Kind::Indicator:
+        return new Indicator(parent);
+    case Kind::TabControl:
+        return new TabControl(pixels, twipsToPixels(TabStripTwips), parent);
+    }
+    return nullptr;
+}
+
+QWidget *createControl(ControlMap &controls, const ControlSpec &ctl, QWidget *parent, const QRect &pixels)
+{
+    QWidget *widget = createWidget(ctl, parent, pixels);
+    widget->setObjectName(QString::fromUtf8(ctl.name));
+    if (ctl.kind != Kind::TabControl)
+        widget->setGeometry(pixels);
+    if (ctl.kind != Kind::Indicator) {
+        const double points = ctl.points > 0            ? ctl.points
+                              : ctl.kind == Kind::Label ? LabelPoints
+                                                        : DefaultPoints;
+        widget->setFont(windowFont((ctl.flags & Kai) ? KaiTi : SongTi, points, ctl.flags & Bold));
+    }
+    if (auto *monitor = qobject_cast<QPlainTextEdit *>(widget)) {
+        // Tab stops as a Windows edit box sets them, every eight average characters, so the hex
+        // columns of the monitor stay narrow and a request fits on one line above its reply. The
+        // average is a Latin character's: a CJK face's own average counts its wide glyphs and would
+        // double the columns.
+        monitor->setTabStopDistance(8 * monitor->fontMetrics().horizontalAdvance(QLatin1Char('x')));
+    }
+    if (ctl.flags & Hidden)
+        widget->hide();
+    controls.insert(widget);
+    return widget;
+}
+
+} // namespace
+
+void ControlMap::insert(QWidget *widget)
+{
+    m_widgets.insert(widget->objectName(), widget);
+}
+
+QWidget *ControlMap::widget(const QString &name) const
+{
+    QWidget *widget = m_widgets.value(name);
+    if (!widget)
+        qFatal("main window: no control named %s", qPrintable(name));
+    return widget;
+}
+
+void ControlMap::wrongType(const QString &name)
+{
+    qFatal("main window: control %s is not of the asked type", qPrintable(name));
+}
+
+ControlMap buildControls(QWidget *client)
+{
+    ControlMap controls;
+    TabControl *tabs = nullptr;
+    for (const ControlSpec &ctl : windowControls()) {
+        QWidget *parent = ctl.frame ? controls.widget(QString::fromUtf8(ctl.frame)) : client;
+        QWidget *widget = createControl(controls, ctl, parent, twipsToPixels(ctl.twips));
+        if (ctl.kind == Kind::TabControl)
+            tabs = static_cast<TabControl *>(widget);
+    }
+    Q_ASSERT(tabs);
+
+    for (const PageSpec &pageSpec : tabPages()) {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("page%1").arg(tabs->count()));
+        tabs->addTab(page, QString::fromUtf8(pageSpec.caption));
+    }
+    const QPoint origin = tabs->pageOrigin();
+    for (int i = 0; i < tabs->count(); ++i) {
+        QWidget *page = tabs->widget(i);
+        for (const ControlSpec &ctl : tabPages()[i].controls) {
+            const QRect pixels = twipsToPixels(ctl.twips);
+            if (ctl.frame)
+                createControl(controls, ctl, controls.widget(QString::fromUtf8(ctl.frame)), pixels);
+            else
+                createControl(controls, ctl, page, pixels.translated(-origin));
+        }
+    }
+    tabs->setCurrentIndex(0);
+    fitClockText(controls.get<QLineEdit>(QStringLiteral("shijian")));
+    return controls;
+}
+
+const QStringList &channelNames()
+{
+    static const QStringList names = {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"),
+                                      QStringLiteral("T4"), QStringLiteral("T5"), QStringLiteral("T6"),
+                                      QStringLiteral("ST"), QStringLiteral("SRH")};
+    return names;
+}
+
+void setComboText(QComboBox *box, const QString &text)
+{
+    box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    box->setEditText(text);
+}
+
+} // namespace ui
