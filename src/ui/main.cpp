@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     const commands::SystemClock clock;
     MainWindow window(&port, SettingsFile::defaultPath(), &clock);
     // The port box lists the system's ports, read again as its list opens and as adapters come and go.
-    PortListKeeper portList(window.findChild<EditableCombo *>(QStringLiteral("ComboPort")), systemPortInfos);
+    PortListKeeper portList(window.control<EditableCombo>(QStringLiteral("ComboPort")), systemPortInfos);
     if (parser.isSet(portOption))
         window.setPortText(parser.value(portOption));
     window.show();

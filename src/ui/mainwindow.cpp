@@ -8,6 +8,7 @@
 #include "controltable.h"
 #include "helpwindow.h"
 #include "portbox.h"
+#include "scandialog.h"
 #include "link/devicelink.h"
 #include "link/portname.h"
 #include "settingsbinder.h"
@@ -90,6 +91,7 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
 
     m_link = new DeviceLink(port, this, this);
     wireCommands();
+    ui::addScanMenu(this, m_link, control<QLineEdit>(QStringLiteral("Text2")));
 
     // The window cannot be resized; the menu bar sits above the client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);

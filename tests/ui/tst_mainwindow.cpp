@@ -178,7 +178,11 @@ void TestMainWindow::windowFrame()
     QCOMPARE(sm->text(), QStringLiteral("说明"));
     QVERIFY(!sm->menu());
     QVERIFY(h.window->menuBar()->actions().contains(sm));
-    QCOMPARE(h.window->menuBar()->actions().size(), 1);
+    // Beside it "查找设备", which opens the bus scan; "说明" stays last.
+    auto *scan = h.window->findChild<QAction *>("scanMenu");
+    QVERIFY(scan);
+    QCOMPARE(scan->text(), QStringLiteral("查找设备"));
+    QCOMPARE(h.window->menuBar()->actions(), (QList<QAction *>{scan, sm}));
 }
 
 void TestMainWindow::controlsMatchTheirTables()
