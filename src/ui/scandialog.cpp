@@ -83,6 +83,7 @@ ScanDialog::ScanDialog(ExchangeRunner *runner, QWidget *parent) : QDialog(parent
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("scanProgress"));
     m_progress->setFormat(QStringLiteral("%v / %m"));
+    m_progress->setRange(0, scan::DefaultTo - scan::DefaultFrom + 1);
     m_progress->setValue(0);
     m_status = new QLabel(
         QStringLiteral("地址 0 发给总线上所有设备，多台设备会同时应答；查找时逐个地址询问。"), this);
