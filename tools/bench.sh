@@ -7,3 +7,4 @@ build "$ROOT/build-test" -DBUILD_TESTING=ON
 export QT_QPA_PLATFORM=offscreen
 "$ROOT/build-test/bench/wait/bench_wait"
 "$ROOT/build-test/bench/roundtrip/bench_roundtrip"
+"$ROOT/build-test/bench/scan/bench_scan"
