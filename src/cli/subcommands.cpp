@@ -7,6 +7,8 @@ int runDiff(Cli &cli, const QStringList &args);
 int runGet(Cli &cli, const QStringList &args);
 int runSet(Cli &cli, const QStringList &args);
 int runClock(Cli &cli, const QStringList &args);
+int runScan(Cli &cli, const QStringList &args);
+int runPorts(Cli &cli, const QStringList &args);
 
 const QList<Subcommand> &subcommands()
 {
@@ -17,6 +19,8 @@ const QList<Subcommand> &subcommands()
         {"get", "读取一项设置", runGet},
         {"set", "写入一项设置并读回核对", runSet},
         {"clock", "把设备时钟设为电脑的当前时间", runClock},
+        {"scan", "查找总线上的设备（逐个地址读取通信地址）", runScan},
+        {"ports", "列出系统现有的串口及其信息", runPorts},
     };
     return table;
 }

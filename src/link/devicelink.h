@@ -43,8 +43,8 @@ public:
 
     // How long send waits for a reply, in ms (default 100); 0 or less returns at once and processes no
     // events.
-    void setReplyWait(int ms);
-    int replyWait() const;
+    void setReplyWait(int ms) override;
+    int replyWait() const override;
 
     // Opens the port named by portText ("COM3", a device path such as /dev/ttyUSB0, or what the port
     // takes of parsePortName) and brings the port controls in line; a failure shows "打开串口出错" with

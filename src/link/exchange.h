@@ -72,4 +72,9 @@ public:
     // Appends the check to request (unit, function and data, without check bytes), sends it, waits up to
     // the runner's reply wait and returns what came of it. Never decodes into the window.
     virtual Exchange transact(const QByteArray &request) = 0;
+    // How long transact waits for a reply, in ms. A batch that needs another wait (a fast bus scan) sets
+    // it and puts the old one back afterwards. A runner whose wait is fixed keeps these: -1, and a new
+    // wait is ignored.
+    virtual int replyWait() const { return -1; }
+    virtual void setReplyWait(int ms) { Q_UNUSED(ms); }
 };

@@ -4,7 +4,31 @@
 
 #include "linklog.h"
 
+#include <QFile>
 #include <QSerialPortInfo>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#endif
+
+namespace {
+
+// The device a port opens: QSerialPort's port name drops the "/dev/" of a device path.
+QString deviceOf(const QSerialPort &port)
+{
+    const QString name = port.portName();
+#ifdef Q_OS_UNIX
+    if (!name.isEmpty() && !name.startsWith(QLatin1Char('/')))
+        return QStringLiteral("/dev/") + name;
+#endif
+    return name;
+}
+
+} // namespace
 
 SerialAdapter::SerialAdapter(QObject *parent) : SerialPortInterface(parent), m_port(new QSerialPort(this))
 {
@@ -23,12 +47,59 @@ QString SerialAdapter::portNameForNumber(int number)
 #endif
 }
 
-QString SerialAdapter::errorText(QSerialPort::SerialPortError error, const QString &portText)
+QString SerialAdapter::permissionText(const QString &group)
+{
+    QString text = QStringLiteral("没有访问该串口的权限");
+#ifdef Q_OS_LINUX
+    // Serial devices belong to a group whose members may open them (dialout on Debian); adding the user
+    // to root's group is no fix anyone should be told to make.
+    if (!group.isEmpty() && group != QLatin1String("root"))
+        text +=
+            QStringLiteral("。将当前用户加入 %1 组（sudo usermod -aG %1 $USER），然后重新登录").arg(group);
+#else
+    Q_UNUSED(group);
+#endif
+    return text;
+}
+
+QString SerialAdapter::owningGroup(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat status;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return QString();
+    // getgrgid_r: the lookup may run beside other threads' user-database lookups.
+    long size = ::sysconf(_SC_GETGR_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    struct group entry;
+    struct group *found = nullptr;
+    if (::getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return QString();
+    return QString::fromLocal8Bit(found->gr_name);
+#else
+    Q_UNUSED(path);
+    return QString();
+#endif
+}
+
+QString SerialAdapter::errorText(QSerialPort::SerialPortError error, const QString &portText,
+                                 const QString &device)
 {
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
         return QStringLiteral("找不到该串口");
     case QSerialPort::PermissionError:
+#ifdef Q_OS_UNIX
+        // QSerialPort says PermissionError both for a device this user may not open and for one that
+        // another program holds (its lock); the device's own permissions tell which.
+        if (!device.isEmpty()) {
+            const QByteArray path = QFile::encodeName(device);
+            if (::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES)
+                return permissionText(owningGroup(device));
+            if (::access(path.constData(), F_OK) == 0)
+                return QStringLiteral("串口已被其他程序占用");
+        }
+#endif
         return QStringLiteral("串口被占用或没有访问权限");
     case QSerialPort::OpenError:
         return QStringLiteral("串口已经打开");
@@ -87,7 +158,7 @@ bool SerialAdapter::open(QString *error)
     m_port->clearError();
     if (!m_port->open(QIODevice::ReadWrite)) {
         if (error)
-            *error = errorText(m_port->error(), m_port->errorString());
+            *error = errorText(m_port->error(), m_port->errorString(), deviceOf(*m_port));
         return false;
     }
     m_losing = false;

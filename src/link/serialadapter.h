@@ -28,7 +28,14 @@ public:
     static QString portNameForNumber(int number);
 
     // The user's description of a port error; QSerialPort's own text when there is no better one.
-    static QString errorText(QSerialPort::SerialPortError error, const QString &portText);
+    // device, when given, is the port's device: a permission error then tells a port taken by another
+    // program from one this user may not open, and how to get the right to open it.
+    static QString errorText(QSerialPort::SerialPortError error, const QString &portText,
+                             const QString &device = QString());
+    // A port this user may not open, owned by group (empty when unknown): what to do about it.
+    static QString permissionText(const QString &group);
+    // The name of the group owning path; empty when it cannot be told.
+    static QString owningGroup(const QString &path);
 
 private:
     void onErrorOccurred(QSerialPort::SerialPortError error);

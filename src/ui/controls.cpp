@@ -214,6 +214,13 @@ EditableCombo::EditableCombo(QWidget *parent) : QComboBox(parent)
     connect(lineEdit(), &QLineEdit::textEdited, this, &EditableCombo::onTextEdited);
 }
 
+void EditableCombo::showPopup()
+{
+    if (m_beforePopup)
+        m_beforePopup();
+    QComboBox::showPopup();
+}
+
 void EditableCombo::onTextEdited(const QString &text)
 {
     if (currentIndex() == -1)

@@ -10,6 +10,8 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include <functional>
+
 namespace ui {
 // A font asked for by its Windows name, "宋体" or "楷体_GB2312"; on Linux the nearest installed font
 // stands in for it.
@@ -78,8 +80,14 @@ class EditableCombo : public QComboBox
 public:
     explicit EditableCombo(QWidget *parent = nullptr);
 
+    // Runs just before the list opens, e.g. to read the system's serial ports again.
+    void setBeforePopup(std::function<void()> hook) { m_beforePopup = std::move(hook); }
+    void showPopup() override;
+
 private:
     void onTextEdited(const QString &text);
+
+    std::function<void()> m_beforePopup;
 };
 
 // Tabs of equal width side by side across the whole tab control, all of one height.

@@ -1,11 +1,14 @@
 // qm27-config: the configuration tool's entry point. Options: --port NAME puts NAME into the port box,
 // --open opens it at start as "打开" does, --log FILE appends every exchange to FILE as CSV.
 #include "commands/commands.h"
+#include "controls.h"
 #include "link/anyport.h"
 #include "link/serialadapter.h"
+#include "link/systemports.h"
 #include "mainwindow.h"
-#include "quitsignals.h"
 #include "outcomeviews.h"
+#include "portbox.h"
+#include "quitsignals.h"
 #include "settings/cfggrid.h"
 
 #include <QApplication>
@@ -51,7 +54,8 @@ int main(int argc, char *argv[])
     AnyPort port;
     const commands::SystemClock clock;
     MainWindow window(&port, SettingsFile::defaultPath(), &clock);
-    window.setPortList(SerialAdapter::systemPorts());
+    // The port box lists the system's ports, read again as its list opens and as adapters come and go.
+    PortListKeeper portList(window.control<EditableCombo>(QStringLiteral("ComboPort")), systemPortInfos);
     if (parser.isSet(portOption))
         window.setPortText(parser.value(portOption));
     window.show();

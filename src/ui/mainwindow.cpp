@@ -13,6 +13,8 @@
 #include "link/portname.h"
 #include "networkwait.h"
 #include "outcomeviews.h"
+#include "portbox.h"
+#include "scandialog.h"
 #include "settingsbinder.h"
 #include "windowplacement.h"
 
@@ -97,6 +99,7 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
     // The status line below the client area, "通信记录" and --log: before the window fixes its size.
     new OutcomeViews(this);
     new ProfileMenu(this);
+    ui::addScanMenu(this, m_link, control<QLineEdit>(QStringLiteral("Text2")));
 
     // The window cannot be resized; the menu bar sits above the client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -108,6 +111,9 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
     m_link->SetButtonState();
     m_binder->readAtStart();
     new NetworkWait(this);
+    // Every other item is in: "说明" goes last on the bar.
+    menuBar()->removeAction(help);
+    menuBar()->addAction(help);
     m_comboPort->setFocus();
 }
 
@@ -231,15 +237,10 @@ void MainWindow::setMessageHandler(std::function<void(const QString &)> handler)
 
 void MainWindow::setPortList(const QStringList &systemPorts)
 {
-    const QString text = m_comboPort->currentText();
-    QStringList names = comPortNames();
-    for (const QString &port : systemPorts) {
-        if (!port.isEmpty() && !names.contains(port))
-            names << port;
-    }
-    m_comboPort->clear();
-    m_comboPort->addItems(names);
-    setPortText(text);
+    QList<PortInfo> ports;
+    for (const QString &port : systemPorts)
+        ports << PortInfo{port};
+    ui::fillPortList(m_comboPort, ports);
 }
 
 void MainWindow::setPortText(const QString &text)

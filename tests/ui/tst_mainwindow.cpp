@@ -178,14 +178,17 @@ void TestMainWindow::windowFrame()
     QCOMPARE(sm->text(), QStringLiteral("说明"));
     QVERIFY(!sm->menu());
     QVERIFY(h.window->menuBar()->actions().contains(sm));
-    // Beside it the "设备配置" menu, then the traffic log and the network wait, which act at once.
+    // Beside it the "设备配置" menu, then the bus scan, the traffic log and the network wait, which act at
+    // once; "说明" stays last.
     QStringList items;
     for (QAction *action : h.window->menuBar()->actions()) {
         items << action->text();
         QCOMPARE(bool(action->menu()), action->text() == QStringLiteral("设备配置"));
     }
-    QCOMPARE(items, QStringList({QStringLiteral("设备配置"), QStringLiteral("说明"), QStringLiteral("通信记录"),
-                                 QStringLiteral("网络等待时间")}));
+    QCOMPARE(items,
+             QStringList({QStringLiteral("设备配置"), QStringLiteral("查找设备"), QStringLiteral("通信记录"),
+                          QStringLiteral("网络等待时间"), QStringLiteral("说明")}));
+    QCOMPARE(h.window->menuBar()->actions().last(), sm);
 }
 
 void TestMainWindow::controlsMatchTheirTables()

@@ -1,0 +1,96 @@
+// Formatting of what the system knows of a serial port, and the stable names of USB adapters.
+#include "portinfo.h"
+
+#include <QCollator>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+QString hexId(quint16 id)
+{
+    return QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0'));
+}
+
+QJsonValue textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+} // namespace
+
+QString usbIdText(const PortInfo &port)
+{
+    if (!port.vendorId || !port.productId)
+        return QString();
+    return hexId(*port.vendorId) + QLatin1Char(':') + hexId(*port.productId);
+}
+
+QString portSummary(const PortInfo &port)
+{
+    QStringList parts;
+    if (!port.description.isEmpty())
+        parts << port.description;
+    // A maker that merely repeats the description adds nothing.
+    if (!port.manufacturer.isEmpty() && port.manufacturer != port.description)
+        parts << port.manufacturer;
+    if (!port.serialNumber.isEmpty())
+        parts << QStringLiteral("序列号 ") + port.serialNumber;
+    const QString usb = usbIdText(port);
+    if (!usb.isEmpty())
+        parts << QStringLiteral("USB ") + usb;
+    return parts.join(QStringLiteral("，"));
+}
+
+QString portTooltip(const PortInfo &port)
+{
+    QStringList lines{port.name()};
+    if (port.name() != port.location && !port.location.isEmpty())
+        lines << QStringLiteral("设备：") + port.location;
+    if (!port.description.isEmpty())
+        lines << QStringLiteral("描述：") + port.description;
+    if (!port.manufacturer.isEmpty())
+        lines << QStringLiteral("厂商：") + port.manufacturer;
+    if (!port.serialNumber.isEmpty())
+        lines << QStringLiteral("序列号：") + port.serialNumber;
+    const QString usb = usbIdText(port);
+    if (!usb.isEmpty())
+        lines << QStringLiteral("USB：") + usb;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QJsonObject portJson(const PortInfo &port)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("name"), port.name());
+    object.insert(QStringLiteral("device"), port.location);
+    object.insert(QStringLiteral("description"), textOrNull(port.description));
+    object.insert(QStringLiteral("manufacturer"), textOrNull(port.manufacturer));
+    object.insert(QStringLiteral("serial_number"), textOrNull(port.serialNumber));
+    object.insert(QStringLiteral("vendor_id"), textOrNull(port.vendorId ? hexId(*port.vendorId) : QString()));
+    object.insert(QStringLiteral("product_id"),
+                  textOrNull(port.productId ? hexId(*port.productId) : QString()));
+    return object;
+}
+
+void applyStableNames(QList<PortInfo> &ports, QList<std::pair<QString, QString>> links)
+{
+    std::sort(links.begin(), links.end());
+    for (PortInfo &port : ports) {
+        const auto it = std::find_if(links.cbegin(), links.cend(),
+                                     [&](const auto &link) { return link.second == port.location; });
+        if (it != links.cend())
+            port.stableName = it->first;
+    }
+}
+
+void sortPorts(QList<PortInfo> &ports)
+{
+    // The C locale's collation compares digits as characters; English counts numbers by value.
+    QCollator collator(QLocale(QLocale::English));
+    collator.setNumericMode(true);
+    std::stable_sort(ports.begin(), ports.end(), [&](const PortInfo &a, const PortInfo &b) {
+        return collator.compare(a.name(), b.name()) < 0;
+    });
+}

@@ -1,0 +1,179 @@
+// The bus scan driver: asks each unit address of the range for its communication address, retries once
+// after a damaged reply, and credits a reply that came too late for its own wait to the unit that sent
+// it, so that a short wait loses no device.
+#include "scan.h"
+
+#include "link/rtuframe.h"
+
+#include <QElapsedTimer>
+#include <QMap>
+
+namespace scan {
+
+namespace {
+
+// Requests to one unit address: the first and one retry.
+constexpr int MaxAttempts = 2;
+
+QString hexBytes(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+// The answer an exchange gives for its unit.
+Answer answerOf(quint8 unit, const Exchange &exchange, int attempts)
+{
+    Answer answer;
+    answer.unit = unit;
+    answer.outcome = exchange.outcome;
+    answer.exceptionCode = exchange.exceptionCode;
+    answer.late = exchange.late;
+    answer.attempts = attempts;
+    answer.exchange = exchange;
+    // classifyReply has checked the shape: unit, 03, byte count 2, the register, the check.
+    if (exchange.outcome == Outcome::Ok && exchange.reply.size() >= 5)
+        answer.address = rtu::wordAt(exchange.reply, 3);
+    return answer;
+}
+
+} // namespace
+
+QString optionsError(const Options &options)
+{
+    const auto inRange = [](int unit) { return unit >= LowestUnit && unit <= HighestUnit; };
+    if (!inRange(options.from) || !inRange(options.to))
+        return QStringLiteral("设备地址应在 %1 到 %2 之间").arg(LowestUnit).arg(HighestUnit);
+    if (options.from > options.to)
+        return QStringLiteral("起始地址 %1 大于结束地址 %2").arg(options.from).arg(options.to);
+    if (options.waitMs < ShortestWaitMs || options.waitMs > LongestWaitMs)
+        return QStringLiteral("等待时间应在 %1 到 %2 毫秒之间").arg(ShortestWaitMs).arg(LongestWaitMs);
+    return QString();
+}
+
+QByteArray addressRequest(quint8 unit)
+{
+    return rtu::header(unit, rtu::ReadHolding, AddressRegister, 1);
+}
+
+QString answerText(const Answer &answer)
+{
+    switch (answer.outcome) {
+    case Outcome::Ok: {
+        QString text = QStringLiteral("通信地址 %1").arg(answer.address.value_or(0));
+        if (answer.late)
+            text += QStringLiteral("（应答迟到）");
+        return text;
+    }
+    case Outcome::Unexpected:
+        return QStringLiteral("应答不符：") + hexBytes(answer.exchange.reply);
+    default:
+        return outcomeText(answer.exchange);
+    }
+}
+
+int Result::foundCount() const
+{
+    return static_cast<int>(
+        std::count_if(answers.cbegin(), answers.cend(), [](const Answer &a) { return a.found(); }));
+}
+
+Scanner::Scanner(ExchangeRunner &runner) : m_runner(runner), m_batch(runner) {}
+
+Result Scanner::run(const Options &options)
+{
+    QElapsedTimer clock;
+    clock.start();
+    Result result;
+    result.total = options.to - options.from + 1;
+    QMap<int, Answer> answers;
+    const auto record = [&](const Answer &answer) {
+        answers.insert(answer.unit, answer);
+        if (answered)
+            answered(answer);
+    };
+
+    // A reply to a unit asked earlier, whose wait had ended without it: that unit is there after all.
+    // Returns whether the block was such a reply.
+    const auto creditLate = [&](int unit, const Exchange &exchange) {
+        if (exchange.reply.size() < 4)
+            return false;
+        const int sender = rtu::byteAt(exchange.reply, 0);
+        if (sender == unit || sender < options.from || sender >= unit || answers.contains(sender))
+            return false;
+        Exchange late = exchange;
+        late.request = rtu::withCrc(addressRequest(static_cast<quint8>(sender)));
+        late.outcome = classifyReply(late.request, late.reply, &late.exceptionCode);
+        if (late.outcome != Outcome::Ok && late.outcome != Outcome::Exception)
+            return false;
+        late.late = true;
+        late.elapsedMs = -1; // counted from another unit's request: meaningless for this one
+        record(answerOf(static_cast<quint8>(sender), late, 1));
+        return true;
+    };
+
+    const int previousWait = m_runner.replyWait();
+    m_runner.setReplyWait(options.waitMs);
+    m_batch.addToTotal(result.total);
+
+    for (int unit = options.from; unit <= options.to && !cancelled(); ++unit) {
+        std::optional<Answer> odd;
+        bool decided = false;
+        for (int attempt = 1; attempt <= MaxAttempts && !decided; ++attempt) {
+            if (attempt > 1) {
+                if (cancelled())
+                    break;
+                m_batch.addToTotal(1);
+            }
+            const std::optional<Exchange> sent = m_batch.run(addressRequest(static_cast<quint8>(unit)));
+            if (!sent)
+                break; // cancelled before a retry
+            const Exchange &exchange = *sent;
+            ++result.requests;
+            switch (exchange.outcome) {
+            case Outcome::Ok:
+            case Outcome::Exception:
+                odd.reset();
+                record(answerOf(static_cast<quint8>(unit), exchange, attempt));
+                decided = true;
+                break;
+            case Outcome::NoReply:
+                odd.reset();
+                decided = true;
+                break;
+            case Outcome::BadCheck:
+                odd = answerOf(static_cast<quint8>(unit), exchange, attempt);
+                break;
+            case Outcome::Unexpected:
+                // A late reply of an earlier unit ended this wait; this unit's own reply may follow it,
+                // so it is asked again. Anything else is odd.
+                if (creditLate(unit, exchange))
+                    odd.reset();
+                else
+                    odd = answerOf(static_cast<quint8>(unit), exchange, attempt);
+                break;
+            case Outcome::Refused:
+            case Outcome::NotOpen:
+                result.failure = outcomeText(exchange);
+                break;
+            }
+            if (!result.failure.isEmpty())
+                break;
+        }
+        if (!result.failure.isEmpty())
+            break;
+        if (odd)
+            record(*odd);
+        ++result.asked;
+        if (progress)
+            progress(result.asked, result.total);
+    }
+
+    if (previousWait >= 0)
+        m_runner.setReplyWait(previousWait);
+    result.cancelled = cancelled() && result.asked < result.total;
+    result.answers = answers.values();
+    result.elapsedMs = clock.elapsed();
+    return result;
+}
+
+} // namespace scan
