@@ -16,28 +16,63 @@
 #include <QPushButton>
 #include <cstdio>
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("qm27-config"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
+namespace {
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("QM27 温湿度报警器设置工具（Modbus RTU，RS-485）"));
-    parser.addHelpOption();
-    const QCommandLineOption portOption(
+struct Options
+{
+    QCommandLineOption port{
         QStringLiteral("port"),
         QStringLiteral("启动时放入端口框的串口名，如 COM3、/dev/ttyUSB0 或 tcp://192.0.2.10:4001。"),
-        QStringLiteral("NAME"));
-    parser.addOption(portOption);
-    const QCommandLineOption openOption(QStringLiteral("open"),
-                                        QStringLiteral("启动后立即打开端口框中的串口，如同按下“打开”。"));
-    parser.addOption(openOption);
-    const QCommandLineOption logOption(
-        QStringLiteral("log"),
-        QStringLiteral("把每次通信（时间、端口、请求、应答、结果）追加到 FILE（CSV）。"),
-        QStringLiteral("FILE"));
-    parser.addOption(logOption);
+        QStringLiteral("NAME")};
+    QCommandLineOption open{QStringLiteral("open"),
+                            QStringLiteral("启动后立即打开端口框中的串口，如同按下“打开”。")};
+    QCommandLineOption log{QStringLiteral("log"),
+                           QStringLiteral("把每次通信（时间、端口、请求、应答、结果）追加到 FILE（CSV）。"),
+                           QStringLiteral("FILE")};
+
+    void addTo(QCommandLineParser &parser) const
+    {
+        parser.setApplicationDescription(QStringLiteral("QM27 温湿度报警器设置工具（Modbus RTU，RS-485）"));
+        parser.addHelpOption();
+        parser.addOption(port);
+        parser.addOption(open);
+        parser.addOption(log);
+    }
+};
+
+// --help is answered before the window's application exists, so that it works without a display (a
+// terminal over ssh, the manual page generator).
+bool asksForHelp(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("qm27-config"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
+    const Options options;
+    if (asksForHelp(argc, argv)) {
+        QCoreApplication plain(argc, argv);
+        QCommandLineParser parser;
+        options.addTo(parser);
+        parser.process(plain); // prints the help and ends the program
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    options.addTo(parser);
+    const QCommandLineOption &portOption = options.port;
+    const QCommandLineOption &openOption = options.open;
+    const QCommandLineOption &logOption = options.log;
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "%s\n",

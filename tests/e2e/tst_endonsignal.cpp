@@ -1,5 +1,6 @@
-// qm27-config as a process with its port open on qm27-sim, ended by a signal as logging out or Ctrl+C
-// ends it: it closes as its window's own close does, so the port's lock file goes and the exit is clean.
+// qm27-config as a process: with its port open on qm27-sim, ended by a signal as logging out or Ctrl+C
+// ends it, it closes as its window's own close does, so the port's lock file goes and the exit is clean;
+// and its --help answers where no display is.
 #include "support/simprocess.h"
 
 #include <QDir>
@@ -43,6 +44,7 @@ private slots:
     void initTestCase();
     void signalClosesThePortAndExits_data();
     void signalClosesThePortAndExits();
+    void helpNeedsNoDisplay();
 
 private:
     QTemporaryDir m_dir;
@@ -86,6 +88,22 @@ void TestEndOnSignal::signalClosesThePortAndExits()
     QCOMPARE(lockFilesOf(pid), QStringList());
     // The device is untouched by the program's end.
     QVERIFY(sim.running());
+}
+
+void TestEndOnSignal::helpNeedsNoDisplay()
+{
+    QProcess config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    config.setProcessEnvironment(env);
+    config.start(m_program, {QStringLiteral("--help")});
+    QVERIFY(config.waitForFinished(20000));
+    QCOMPARE(config.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(config.exitCode(), 0);
+    const QString help = QString::fromUtf8(config.readAllStandardOutput());
+    QVERIFY2(help.contains(QStringLiteral("--port")) && help.contains(QStringLiteral("--log")),
+             qPrintable(help));
 }
 
 QTEST_GUILESS_MAIN(TestEndOnSignal)
