@@ -11,9 +11,9 @@ int runClock(Cli &cli, const QStringList &args)
     ExchangeRunner *runner = cli.runner(&code);
     if (!runner)
         return code;
-    const commands::SystemClock clock;
-    const QDateTime shown = clock.now();
-    commands::Request request = commands::buildClockWrite(clock, cli.unit);
+    // One reading for the frame and the text printed, as the window's button takes it.
+    const QDateTime now = commands::SystemClock().now();
+    commands::Request request = commands::buildClockWrite(now, cli.unit);
     if (!request.ok()) {
         Cli::message(request.error);
         return ExitFailed;
@@ -24,6 +24,6 @@ int runClock(Cli &cli, const QStringList &args)
         Cli::message(Cli::failureLine(QStringLiteral("设置设备时钟"), e));
         return ExitFailed;
     }
-    Cli::out((commands::clockText(shown) + QLatin1Char('\n')).toUtf8());
+    Cli::out((commands::clockText(now) + QLatin1Char('\n')).toUtf8());
     return ExitOk;
 }
