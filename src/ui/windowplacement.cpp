@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QWindow>
@@ -71,8 +72,12 @@ void ui::fitIntoArea(QMainWindow *window, const QRect &available, const QMargins
         return;
 
     const QSize clientSize = client->size();
-    const int menu = window->menuWidget() ? window->menuWidget()->sizeHint().height() : 0;
-    const QSize room = available.size().shrunkBy(frame) - QSize(0, menu);
+    // The menu bar above the client and the status line below it take their height from the room.
+    int bars = window->menuWidget() ? window->menuWidget()->sizeHint().height() : 0;
+    const auto *status = window->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
+    if (status && !status->isHidden())
+        bars += status->sizeHint().height();
+    const QSize room = available.size().shrunkBy(frame) - QSize(0, bars);
     const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
     // A scroll bar in one direction takes room from the other.
     bool across = clientSize.width() > room.width();
