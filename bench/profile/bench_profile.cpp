@@ -2,6 +2,7 @@
 // at 9600 baud, the wire-time lower bound of the requests it chose, the same read one register per
 // request, the write of a profile that differs everywhere, and the write of one that changes nothing.
 // Runs the real serial adapter and link on a pseudo-terminal, the way qm27ctl does.
+#include "cli/stderrview.h"
 #include "link/devicelink.h"
 #include "link/linkview.h"
 #include "link/serialadapter.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+
 #include <algorithm>
 #include <cstdio>
 
@@ -20,17 +22,6 @@ namespace {
 constexpr int Rounds = 5;
 constexpr double ByteMs = 10 * 1000.0 / 9600; // 10 bits a byte at 9600 baud
 constexpr double DeviceGapMs = 4;             // the simulated device answers after 4 ms of silence
-
-class NoView : public LinkView
-{
-public:
-    void setMonitorText(const QString &) override {}
-    void appendMonitorText(const QString &) override {}
-    void showText(const QString &, const QString &) override {}
-    void showColour(const QString &, quint32) override {}
-    void setPortControls(bool) override {}
-    void showMessage(const QString &text) override { std::fprintf(stderr, "%s\n", qUtf8Printable(text)); }
-};
 
 struct Timed
 {
@@ -72,7 +63,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     SerialAdapter port;
-    NoView view;
+    StderrView view;
     DeviceLink link(&port, &view);
     link.OpenPort(sim.linkPath());
     if (!link.isOpen())

@@ -52,6 +52,7 @@ private slots:
     void addressChangedOnlyWhenNamed();
     void silentDeviceFails();
     void blockRefusingDevice();
+    void overTcp();
 
 private:
     bool startSim(SimProcess &sim, const QStringList &options = {});
@@ -287,6 +288,33 @@ void TestQm27ctl::blockRefusingDevice()
     QVERIFY(lines.first().startsWith("time,"));
     QVERIFY(std::any_of(lines.begin(), lines.end(),
                         [](const QByteArray &l) { return l.contains("exception:03"); }));
+}
+
+void TestQm27ctl::overTcp()
+{
+    // The device behind a serial device server: the same commands on tcp://HOST:PORT.
+    QVERIFY(startSim(*m_a, {QStringLiteral("--tcp"), QStringLiteral("0")}));
+    QVERIFY(m_a->tcpPort() != 0);
+    const QStringList port = {QStringLiteral("--port"),
+                              QStringLiteral("tcp://127.0.0.1:%1").arg(m_a->tcpPort())};
+    Run r = qm27ctl(QStringList(port)
+                    << QStringLiteral("set") << QStringLiteral("backlight_s") << QStringLiteral("45"));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    r = qm27ctl(QStringList(port) << QStringLiteral("get") << QStringLiteral("backlight_s"));
+    QCOMPARE(r.out, QByteArray("45\n"));
+    r = qm27ctl(QStringList(port) << QStringLiteral("read"));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    // The whole profile, the server-address block read as one request among them.
+    QVERIFY(r.out.contains("\"server\": \"") && r.out.contains("\"channels\""));
+
+    const auto fails = [](const QString &name, const QString &reason) {
+        const Run run = qm27ctl({QStringLiteral("--port"), name, QStringLiteral("read")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("打开串口出错")) && run.err.contains(reason),
+                 qPrintable(run.err));
+    };
+    fails(QStringLiteral("tcp://qm27-test-host.invalid:4001"), QStringLiteral("无法解析主机名"));
+    fails(QStringLiteral("tcp://127.0.0.1:1"), QStringLiteral("连接被拒绝"));
 }
 
 QTEST_GUILESS_MAIN(TestQm27ctl)

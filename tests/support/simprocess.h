@@ -33,7 +33,6 @@ public:
         while (!m_process.canReadLine() && !deadline.hasExpired())
             m_process.waitForReadyRead(100);
         m_ttyPath = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-        m_tcpPort = 0;
         if (options.contains(QStringLiteral("--tcp"))) {
             // "tcp 127.0.0.1:PORT" follows the path.
             while (!m_process.canReadLine() && !deadline.hasExpired())
@@ -42,21 +41,6 @@ public:
             m_tcpPort = quint16(line.mid(line.lastIndexOf(u':') + 1).toUInt());
         }
         return !m_ttyPath.isEmpty() && QFileInfo::exists(linkPath);
-    }
-
-    // After a start with --tcp 0: the port of the "tcp 127.0.0.1:PORT" line that follows the
-    // pseudo-terminal's path; 0 when no such line comes.
-    quint16 tcpPort()
-    {
-        if (m_tcpPort != 0)
-            return m_tcpPort;
-        const QDeadlineTimer deadline(10000);
-        while (!m_process.canReadLine() && !deadline.hasExpired())
-            m_process.waitForReadyRead(100);
-        static const QRegularExpression re(QStringLiteral(R"(^tcp 127\.0\.0\.1:(\d+)$)"));
-        const auto m = re.match(QString::fromLocal8Bit(m_process.readLine()).trimmed());
-        m_tcpPort = m.hasMatch() ? quint16(m.captured(1).toUInt()) : 0;
-        return m_tcpPort;
     }
 
     void stop()
