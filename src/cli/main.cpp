@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("显示版本。"));
     const QCommandLineOption port(
         QStringLiteral("port"),
-        QStringLiteral("串口名，与窗口的端口框相同：COMn 或设备路径（如 /dev/ttyUSB0）。"),
+        QStringLiteral("串口名，与窗口的端口框相同：COMn、设备路径（如 /dev/ttyUSB0）或 tcp://主机:端口。"),
         QStringLiteral("NAME"));
     const QCommandLineOption unit(
         QStringLiteral("unit"),
