@@ -2,6 +2,8 @@
 // no I/O. The pseudo-terminal transport (qm27-sim) and the tests drive it with whole blocks from RtuFramer.
 #pragma once
 
+#include "link/rtuframe.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -21,8 +23,8 @@ public:
     static constexpr int RegFlashEnable = 20;
     static constexpr int RegStorageInterval = 21;
     static constexpr int RegRecordCount = 22;
-    static constexpr int RegClock = 60;         // 60..66: year, month, day, hour, minute, weekday, second
-    static constexpr int RegServerAddress = 70; // 70..84: the server-address text block
+    static constexpr int RegClock = rtu::ClockRegister;                 // 60..66: the clock block
+    static constexpr int RegServerAddress = rtu::ServerAddressRegister; // 70..84: the text block
     static constexpr int ServerAddressRegisters = 15;
 
     // Modbus exception codes the device gives.
