@@ -9,3 +9,4 @@ export QT_QPA_PLATFORM=offscreen
 "$ROOT/build-test/bench/roundtrip/bench_roundtrip"
 "$ROOT/build-test/bench/trafficlog/bench_trafficlog"
 "$ROOT/build-test/bench/scan/bench_scan"
+"$ROOT/build-test/bench/profile/bench_profile"
