@@ -6,9 +6,11 @@
 #include "commands/commands.h"
 #include "link/devicelink.h"
 #include "link/serialadapter.h"
+#include "link/systemports.h"
 #include "support/simprocess.h"
 #include "ui/mainwindow.h"
 #include "ui/outcomeviews.h"
+#include "ui/portbox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -151,7 +153,8 @@ int startupChild(int argc, char **argv)
     SerialAdapter adapter;
     commands::SystemClock clock;
     MainWindow window(&adapter, dir.filePath(QStringLiteral("Configure.txt")), &clock);
-    window.setPortList(SerialAdapter::systemPorts());
+    // The port box filled as qm27-config fills it at start.
+    ui::fillPortList(window.control<QComboBox>(QStringLiteral("ComboPort")), systemPortInfos());
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;

@@ -197,15 +197,6 @@ QByteArray SerialAdapter::readAll()
     return m_port->readAll();
 }
 
-QStringList SerialAdapter::systemPorts()
-{
-    QStringList ports;
-    const auto infos = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &info : infos)
-        ports << info.systemLocation();
-    return ports;
-}
-
 void SerialAdapter::onErrorOccurred(QSerialPort::SerialPortError error)
 {
     // ResourceError is how QSerialPort reports a device that has gone (an unplugged adapter, a

@@ -21,8 +21,6 @@ public:
     void write(const QByteArray &bytes) override;
     QByteArray readAll() override;
 
-    // Serial ports the system reports (device paths on Linux), for the port box's list.
-    static QStringList systemPorts();
 
     // The device a port number stands for: COMn on Windows, /dev/ttyS<n-1> elsewhere.
     static QString portNameForNumber(int number);
