@@ -4,9 +4,12 @@
 #include "scan.h"
 
 #include "link/rtuframe.h"
+#include "settingsmodel.h"
 
 #include <QElapsedTimer>
 #include <QMap>
+
+const quint16 scan::AddressRegister = profile::findSetting(u"address")->reg;
 
 namespace scan {
 

@@ -22,7 +22,8 @@
 namespace scan {
 
 // The device's communication address register: every device answers a read of it with its own address.
-inline constexpr quint16 AddressRegister = 1;
+// Taken from the settings model, which takes it from the command table.
+extern const quint16 AddressRegister;
 
 inline constexpr int DefaultFrom = 1;
 inline constexpr int DefaultTo = 247;
