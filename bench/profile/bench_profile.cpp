@@ -1,13 +1,13 @@
 // Prints, in one run, what the device configuration costs on a line: a full read against qm27-sim paced
 // at 9600 baud, the wire-time lower bound of the requests it chose, the same read one register per
 // request, the write of a profile that differs everywhere, and the write of one that changes nothing.
-// Runs the real serial adapter and link on a pseudo-terminal, the way qm27ctl does.
-#include "cli/stderrview.h"
-#include "link/devicelink.h"
-#include "link/linkview.h"
+// Runs the real serial adapter and request engine on a pseudo-terminal, the way qm27ctl does.
+#include "link/portname.h"
+#include "link/requestengine.h"
 #include "link/serialadapter.h"
 #include "profile/deviceio.h"
 #include "support/simprocess.h"
+#include "support/syncrunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,12 +31,21 @@ struct Timed
         0; // bytes of requests and replies on the line, plus the device's silence before each reply
 };
 
+// The longest paced reply (the 35-byte server-address block) takes 36 ms after the device's 4 ms.
+RequestOptions options()
+{
+    RequestOptions o;
+    o.waitMs = 200;
+    o.retries = 1;
+    return o;
+}
+
 template <class Op> Timed timed(ExchangeRunner &runner, Op op)
 {
     Timed t;
     t.ms = 1e9;
     for (int round = 0; round < Rounds; ++round) {
-        Batch batch(runner);
+        Batch batch(runner, options());
         double bound = 0;
         QObject::connect(&batch, &Batch::exchanged, [&](const Exchange &e) {
             bound += (e.request.size() + e.reply.size()) * ByteMs + DeviceGapMs;
@@ -63,25 +72,24 @@ int main(int argc, char *argv[])
         return 1;
     }
     SerialAdapter port;
-    StderrView view;
-    DeviceLink link(&port, &view);
-    link.OpenPort(sim.linkPath());
-    if (!link.isOpen())
+    RequestEngine engine(&port);
+    QString error;
+    if (!engine.open(parsePortName(sim.linkPath()), sim.linkPath(), &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
-    // The longest paced reply (the 35-byte server-address block) takes 36 ms after the device's 4 ms.
-    link.setReplyWait(200);
-    ExchangeRunner &runner = link;
+    }
+    ExchangeRunner &runner = engine;
     using namespace profile;
 
     BlockMemory blocks;
-    const Timed full = timed(runner, [&](Batch &b) { readSettings(b, 1, allSettings(), blocks); });
+    const Timed full = timed(runner, [&](Batch &b) { awaitTask(readSettings(b, 1, allSettings(), blocks)); });
     BlockMemory singles;
     for (const Setting &s : settings())
         singles.remember(s.reg);
-    const Timed single = timed(runner, [&](Batch &b) { readSettings(b, 1, allSettings(), singles); });
+    const Timed single = timed(runner, [&](Batch &b) { awaitTask(readSettings(b, 1, allSettings(), singles)); });
 
-    Batch reader(runner);
-    const Profile original = readSettings(reader, 1, allSettings(), blocks).profile;
+    Batch reader(runner, options());
+    const Profile original = awaitTask(readSettings(reader, 1, allSettings(), blocks)).profile;
     Profile changed = original;
     for (const Setting &s : settings()) {
         Value &v = changed.values[s.key];
@@ -96,10 +104,10 @@ int main(int argc, char *argv[])
     // Every round writes all settings: it alternates between the changed and the original profile.
     int flip = 0;
     const Timed writeAll =
-        timed(runner, [&](Batch &b) { writeProfile(b, 1, flip++ % 2 ? original : changed, {}, blocks); });
-    Batch settle(runner);
-    writeProfile(settle, 1, changed, {}, blocks);
-    const Timed writeNone = timed(runner, [&](Batch &b) { writeProfile(b, 1, changed, {}, blocks); });
+        timed(runner, [&](Batch &b) { awaitTask(writeProfile(b, 1, flip++ % 2 ? original : changed, {}, blocks)); });
+    Batch settle(runner, options());
+    awaitTask(writeProfile(settle, 1, changed, {}, blocks));
+    const Timed writeNone = timed(runner, [&](Batch &b) { awaitTask(writeProfile(b, 1, changed, {}, blocks)); });
 
     std::printf("device paced at 9600 baud, best of %d runs:\n", Rounds);
     std::printf(

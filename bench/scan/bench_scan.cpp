@@ -6,6 +6,7 @@
 // answering one the request's line time, the device's 3.5-character silence and its reply's line time.
 #include "commands/commands.h"
 #include "link/devicelink.h"
+#include "link/requestengine.h"
 #include "link/serialadapter.h"
 #include "support/simprocess.h"
 #include "ui/mainwindow.h"
@@ -34,12 +35,14 @@ double lowerBoundMs(const scan::Options &options, int answering)
 
 bool scanOnce(MainWindow &window, int waitMs)
 {
-    ScanDialog dialog(window.link(), &window);
+    ScanDialog dialog(window.link()->engine(), &window);
     dialog.findChild<QSpinBox *>(QStringLiteral("scanFrom"))->setValue(scan::DefaultFrom);
     dialog.findChild<QSpinBox *>(QStringLiteral("scanTo"))->setValue(scan::DefaultTo);
     dialog.findChild<QSpinBox *>(QStringLiteral("scanWait"))->setValue(waitMs);
     dialog.show();
     dialog.start();
+    while (dialog.scanning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const scan::Result &result = dialog.scanResult();
     QStringList units;
     for (const scan::Answer &a : result.answers)

@@ -2,61 +2,32 @@
 #include "cli.h"
 
 #include "progressbar.h"
-#include "stderrview.h"
 
-#include "link/devicelink.h"
+#include "link/anyport.h"
 #include "link/exchangelog.h"
 #include "link/portname.h"
-#include "link/anyport.h"
+#include "link/requestengine.h"
 
 #include <QCoreApplication>
 #include <cstdio>
-
-namespace {
-
-// Appends every exchange of the runner it wraps to the --log file, as the window's log does.
-class LoggingRunner : public ExchangeRunner
-{
-public:
-    LoggingRunner(ExchangeRunner &inner, std::unique_ptr<ExchangeLogFile> file)
-        : m_inner(inner), m_file(std::move(file))
-    {
-    }
-    Exchange transact(const QByteArray &request) override
-    {
-        const Exchange e = m_inner.transact(request);
-        QString error;
-        if (!m_file->append(e, &error) && !m_failed) {
-            m_failed = true; // said once: the device work goes on
-            Cli::message(QStringLiteral("无法写入通信记录 %1：%2").arg(m_file->path(), error));
-        }
-        return e;
-    }
-
-private:
-    ExchangeRunner &m_inner;
-    std::unique_ptr<ExchangeLogFile> m_file;
-    bool m_failed = false;
-};
-
-} // namespace
-
-void StderrView::showMessage(const QString &text)
-{
-    // The window's message boxes break lines with CR LF; one message is one line here.
-    QString line = text;
-    line.replace(QStringLiteral("\r\n\r\n"), QStringLiteral("："))
-        .replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    Cli::message(line);
-}
 
 Cli::Cli() = default;
 
 Cli::~Cli()
 {
-    if (m_link && m_link->isOpen())
-        m_link->ClosePort();
+    if (m_engine && m_engine->isOpen()) {
+        QString error;
+        m_engine->close(&error);
+    }
+}
+
+void Cli::logExchange(const Exchange &exchange)
+{
+    QString error;
+    if (!m_log->append(exchange, &error) && !m_logFailed) {
+        m_logFailed = true; // said once: the device work goes on
+        message(QStringLiteral("无法写入通信记录 %1：%2").arg(m_log->path(), error));
+    }
 }
 
 void Cli::out(const QByteArray &data)
@@ -128,8 +99,8 @@ int Cli::parse(QCommandLineParser &parser, const QStringList &args, const QStrin
 
 ExchangeRunner *Cli::runner(int *exitCode)
 {
-    if (m_link && m_link->isOpen())
-        return m_logging ? m_logging.get() : static_cast<ExchangeRunner *>(m_link.get());
+    if (m_engine && m_engine->isOpen())
+        return m_engine.get();
     if (portText.isEmpty()) {
         *exitCode = usage(QStringLiteral("没有指定串口（--port NAME，如 COM3 或 /dev/ttyUSB0）"));
         return nullptr;
@@ -141,30 +112,50 @@ ExchangeRunner *Cli::runner(int *exitCode)
     }
     // The log file is opened first: a path that cannot be written is bad input, found before anything is
     // sent.
-    auto log = std::make_unique<ExchangeLogFile>();
-    QString error;
-    if (!logPath.isEmpty() && !log->open(logPath, &error)) {
-        *exitCode = usage(QStringLiteral("无法打开通信记录 %1：%2").arg(logPath, error));
-        return nullptr;
+    if (!logPath.isEmpty()) {
+        m_log = std::make_unique<ExchangeLogFile>();
+        QString error;
+        if (!m_log->open(logPath, &error)) {
+            *exitCode = usage(QStringLiteral("无法打开通信记录 %1：%2").arg(logPath, error));
+            return nullptr;
+        }
     }
     m_port = std::make_unique<AnyPort>();
-    m_view = std::make_unique<StderrView>();
-    m_link = std::make_unique<DeviceLink>(m_port.get(), m_view.get());
-    m_link->OpenPort(portText); // says why on standard error when it fails
-    if (!m_link->isOpen()) {
+    m_engine = std::make_unique<RequestEngine>(m_port.get());
+    QString error;
+    if (!m_engine->open(name, portText, &error)) {
+        message(QStringLiteral("打开串口出错 串口号：%1：%2").arg(portText, error.simplified()));
         *exitCode = ExitFailed;
         return nullptr;
     }
-    m_link->setReplyWait(timeoutMs);
-    if (logPath.isEmpty())
-        return m_link.get();
-    m_logging = std::make_unique<LoggingRunner>(*m_link, std::move(log));
-    return m_logging.get();
+    QObject::connect(m_engine.get(), &RequestEngine::lost, m_engine.get(), [](const QString &description) {
+        message(QStringLiteral("串口已断开：") + description);
+    });
+    if (m_log) {
+        QObject::connect(m_engine.get(), &RequestEngine::exchanged, m_engine.get(),
+                         [this](const Exchange &e) { logExchange(e); });
+        QObject::connect(m_engine.get(), &RequestEngine::exchangeUpdated, m_engine.get(),
+                         [this](const Exchange &e) { logExchange(e); });
+    }
+    return m_engine.get();
+}
+
+Task<Exchange> Cli::exchange(ExchangeRunner &runner, QByteArray request, RequestOptions options)
+{
+    co_return co_await runner.exchange(request, options);
+}
+
+RequestOptions Cli::requestOptions(int retries) const
+{
+    RequestOptions options;
+    options.waitMs = timeoutMs;
+    options.retries = retries;
+    return options;
 }
 
 std::unique_ptr<Batch> Cli::batch(ExchangeRunner &runner, const QString &what)
 {
-    auto b = std::make_unique<Batch>(runner);
+    auto b = std::make_unique<Batch>(runner, requestOptions(1));
     if (ProgressBar::enabled())
         new ProgressBar(*b, what); // owned by the batch
     return b;

@@ -9,13 +9,14 @@
 #include "profile/deviceio.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-class DeviceLink;
 class AnyPort;
-class StderrView;
+class ExchangeLogFile;
+class RequestEngine;
 
 // Exit codes scripts can test.
 enum Exit : int {
@@ -48,8 +49,29 @@ public:
     // Opens the port named by --port (once) and returns the runner over it, or nullptr after saying why
     // on standard error; *exitCode is then 2 for a missing or malformed port name, 1 when it won't open.
     ExchangeRunner *runner(int *exitCode);
-    // A batch over runner() that draws the progress bar on standard error when it is a terminal.
+    // A batch over runner() that draws the progress bar on standard error when it is a terminal. Its
+    // requests wait --timeout and are tried once more after a silent wait or a damaged reply.
     std::unique_ptr<Batch> batch(ExchangeRunner &runner, const QString &what);
+    // The options of one request: --timeout, and retries further tries.
+    RequestOptions requestOptions(int retries) const;
+
+    // Runs task on the program's event loop until it ends, and returns its result. Called from the
+    // subcommands, outside any event loop.
+    template <typename T> static T await(Task<T> task)
+    {
+        std::optional<T> result;
+        task.start([&result](T value) {
+            result = std::move(value);
+            QCoreApplication::exit(0);
+        });
+        if (!result)
+            QCoreApplication::exec();
+        return std::move(*result);
+    }
+    // One request on runner, as a task.
+    static Task<Exchange> exchange(ExchangeRunner &runner, QByteArray request, RequestOptions options);
+    // Whether the --log file missed an exchange (it is then told once on standard error).
+    bool logIncomplete() const { return m_logFailed; }
     profile::BlockMemory &memory() { return m_memory; }
 
     // Data: standard output, as is. Messages: standard error, one line each, prefixed "qm27ctl: ".
@@ -61,10 +83,12 @@ public:
     static QString failureLine(const QString &what, const Exchange &exchange);
 
 private:
+    void logExchange(const Exchange &exchange);
+
     std::unique_ptr<AnyPort> m_port;
-    std::unique_ptr<StderrView> m_view;
-    std::unique_ptr<DeviceLink> m_link;
-    std::unique_ptr<ExchangeRunner> m_logging; // a logging runner around the link, for --log
+    std::unique_ptr<RequestEngine> m_engine;
+    std::unique_ptr<ExchangeLogFile> m_log; // --log
+    bool m_logFailed = false;
     profile::BlockMemory m_memory;
 };
 

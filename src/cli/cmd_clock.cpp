@@ -19,7 +19,7 @@ int runClock(Cli &cli, const QStringList &args)
         return ExitFailed;
     }
     request.frame.chop(2); // the runner appends the check
-    const Exchange e = runner->transact(request.frame);
+    const Exchange e = Cli::await(Cli::exchange(*runner, request.frame, cli.requestOptions(0)));
     if (e.outcome != Outcome::Ok) {
         Cli::message(Cli::failureLine(QStringLiteral("设置设备时钟"), e));
         return ExitFailed;

@@ -29,7 +29,7 @@ int runDiff(Cli &cli, const QStringList &args)
         if (!s->readOnly() && (s->kind != profile::Kind::Address || parser.isSet(withAddress)))
             wanted << s;
     const auto batch = cli.batch(*runner, QStringLiteral("读取"));
-    const profile::ReadResult read = profile::readSettings(*batch, cli.unit, wanted, cli.memory());
+    const profile::ReadResult read = Cli::await(profile::readSettings(*batch, cli.unit, wanted, cli.memory()));
     report::unreadable(read);
     if (read.status != profile::Status::Done)
         return report::readFailure(read, QStringLiteral("读取设备"));

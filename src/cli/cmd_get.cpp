@@ -21,7 +21,7 @@ int runGet(Cli &cli, const QStringList &args)
     if (!runner)
         return code;
     const auto batch = cli.batch(*runner, QStringLiteral("读取"));
-    const profile::ReadResult read = profile::readSettings(*batch, cli.unit, {setting}, cli.memory());
+    const profile::ReadResult read = Cli::await(profile::readSettings(*batch, cli.unit, {setting}, cli.memory()));
     if (read.status != profile::Status::Done)
         return report::readFailure(read, QStringLiteral("读取 %1 ").arg(report::settingName(*setting)));
     if (!read.profile.has(key)) {

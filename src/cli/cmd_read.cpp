@@ -27,7 +27,7 @@ int runRead(Cli &cli, const QStringList &args)
     if (!runner)
         return code;
     const auto batch = cli.batch(*runner, QStringLiteral("读取"));
-    profile::ReadResult read = profile::readSettings(*batch, cli.unit, profile::allSettings(), cli.memory());
+    profile::ReadResult read = Cli::await(profile::readSettings(*batch, cli.unit, profile::allSettings(), cli.memory()));
     report::unreadable(read);
     if (read.status != profile::Status::Done)
         return report::readFailure(read, QStringLiteral("读取设备"));

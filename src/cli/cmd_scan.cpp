@@ -65,7 +65,8 @@ int runScan(Cli &cli, const QStringList &args)
         return code;
 
     scan::Options options;
-    options.waitMs = cli.timeoutMs;
+    // The global --timeout, where the scan's own is not given, within what a scan can wait.
+    options.waitMs = std::clamp(cli.timeoutMs, scan::ShortestWaitMs, scan::LongestWaitMs);
     if (!readNumber(parser, from, &options.from) || !readNumber(parser, to, &options.to) ||
         !readNumber(parser, timeout, &options.waitMs))
         return Cli::usage(QStringLiteral("--from、--to 和 --timeout 应为整数"), args[0]);
@@ -86,7 +87,7 @@ int runScan(Cli &cli, const QStringList &args)
             Cli::out(QStringLiteral("%1\t%2\n").arg(answer.unit).arg(scan::answerText(answer)).toUtf8());
         };
     }
-    const scan::Result result = scanner.run(options);
+    const scan::Result result = Cli::await(scanner.run(options));
 
     if (asJson) {
         QJsonArray answers;

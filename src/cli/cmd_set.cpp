@@ -38,5 +38,5 @@ int runSet(Cli &cli, const QStringList &args)
     const auto batch = cli.batch(*runner, QStringLiteral("写入"));
     // Naming the address on the command line is the explicit request to change it.
     const profile::WriteOptions options{setting->kind == profile::Kind::Address, false};
-    return report::write(profile::writeProfile(*batch, cli.unit, target, options, cli.memory()));
+    return report::write(Cli::await(profile::writeProfile(*batch, cli.unit, target, options, cli.memory())));
 }

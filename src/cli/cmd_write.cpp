@@ -33,5 +33,5 @@ int runWrite(Cli &cli, const QStringList &args)
         return code;
     const auto batch = cli.batch(*runner, QStringLiteral("写入"));
     const profile::WriteOptions options{parser.isSet(withAddress), parser.isSet(dryRun)};
-    return report::write(profile::writeProfile(*batch, cli.unit, *target, options, cli.memory()));
+    return report::write(Cli::await(profile::writeProfile(*batch, cli.unit, *target, options, cli.memory())));
 }

@@ -27,7 +27,7 @@ QString overview(const QCommandLineParser &parser)
 
 int main(int argc, char *argv[])
 {
-    // The link's reply wait is a nested event loop: it needs the application object.
+    // Requests run on the event loop of the application object.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qm27ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));

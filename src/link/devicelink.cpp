@@ -4,10 +4,12 @@
 #include "devicelink.h"
 
 #include "crc.h"
+#include "framing.h"
 #include "linklog.h"
 #include "linkview.h"
 #include "portname.h"
 #include "replydecoder.h"
+#include "requestengine.h"
 #include "rtuframe.h"
 #include "serialport.h"
 
@@ -20,10 +22,14 @@
 Q_LOGGING_CATEGORY(lcLink, "qm27.link", QtWarningMsg)
 
 DeviceLink::DeviceLink(SerialPortInterface *port, LinkView *view, QObject *parent)
-    : QObject(parent), m_port(port), m_view(view)
+    : QObject(parent), m_engine(new RequestEngine(port, this)), m_view(view)
 {
-    connect(m_port, &SerialPortInterface::commEvent, this, &DeviceLink::onCommEvent);
-    connect(m_port, &SerialPortInterface::lost, this, &DeviceLink::onPortLost);
+    connect(m_engine, &RequestEngine::received, this, &DeviceLink::onReceived);
+    connect(m_engine, &RequestEngine::blockAccepted, this, &DeviceLink::accept);
+    connect(m_engine, &RequestEngine::lost, this, &DeviceLink::onPortLost);
+    connect(m_engine, &RequestEngine::sent, this, &DeviceLink::onQueuedSent);
+    connect(m_engine, &RequestEngine::exchanged, this, &DeviceLink::onQueuedExchanged);
+    connect(m_engine, &RequestEngine::exchangeUpdated, this, &DeviceLink::exchangeUpdated);
 }
 
 DeviceLink::~DeviceLink()
@@ -42,6 +48,7 @@ Exchange DeviceLink::send(const Outgoing &outgoing)
     exchange.caption = outgoing.caption;
     exchange.request = outgoing.frame;
     if (exchange.request.size() < 2) {
+        exchange.seq = m_engine->nextSeq();
         // No room for the check bytes: nothing a device could take as a request.
         exchange.outcome = Outcome::Refused;
         emit exchanged(exchange);
@@ -49,20 +56,18 @@ Exchange DeviceLink::send(const Outgoing &outgoing)
     }
     rtu::fillCrc(exchange.request);
     if (!isOpen()) {
+        exchange.seq = m_engine->nextSeq();
         exchange.outcome = Outcome::NotOpen;
         emit exchanged(exchange);
         return exchange;
     }
 
-    if (!m_revData.isEmpty())
-        qCDebug(lcLink) << "accumulator emptied by a new request, dropped:" << m_revData.toHex(' ');
-    m_revData.clear();
     m_replyArrived = false;
     Waiting waiting;
     waiting.request = exchange.request;
     m_waiting.append(&waiting);
     waiting.sent.start();
-    m_port->write(exchange.request);
+    exchange.seq = m_engine->transmit(exchange.request);
     m_view->setMonitorText(m_allowMonitor ? replies::sendLine(exchange.request, outgoing.monitorCount)
                                           : QString());
 
@@ -91,6 +96,7 @@ Exchange DeviceLink::transact(const QByteArray &request)
 void DeviceLink::reportRefused(const QString &caption)
 {
     Exchange exchange;
+    exchange.seq = m_engine->nextSeq();
     exchange.time = QDateTime::currentDateTime();
     exchange.port = m_portText;
     exchange.caption = caption;
@@ -109,7 +115,11 @@ void DeviceLink::classify(Exchange &exchange, const Waiting &waiting)
                             << waiting.reply.toHex(' ');
     } else if (!waiting.received.isEmpty()) {
         exchange.reply = waiting.received;
-        exchange.outcome = Outcome::BadCheck;
+        // The start of the reply came but not the rest: the wait ended while it was still arriving.
+        exchange.outcome = framing::findReply(exchange.request, waiting.received).kind ==
+                                   framing::Found::Kind::Partial
+                               ? Outcome::Incomplete
+                               : Outcome::BadCheck;
         qCDebug(lcLink) << "no block with a valid check within the wait, received:"
                         << waiting.received.toHex(' ');
     } else {
@@ -144,26 +154,12 @@ void DeviceLink::WaitReply(int ms)
         m_waits.removeOne(&loop);
 }
 
-void DeviceLink::onCommEvent(int code)
+void DeviceLink::onReceived(const QByteArray &bytes)
 {
-    if (code != SerialPortInterface::EvReceive)
-        return;
-    const QByteArray bytes = m_port->readAll();
     for (Waiting *waiting : std::as_const(m_waiting)) {
         if (waiting->received.size() <= MaxRevData)
             waiting->received += bytes;
     }
-    m_revData += bytes;
-    if (m_revData.isEmpty())
-        return;
-    if (m_revData.size() > MaxRevData) {
-        qCDebug(lcLink) << "accumulator emptied:" << m_revData.size() << "bytes without a valid check";
-        m_revData.clear();
-        return;
-    }
-    if (!CheckCrc(m_revData, static_cast<int>(m_revData.size())))
-        return; // a partial or damaged reply: later bytes may still complete it
-    accept(std::exchange(m_revData, {}));
 }
 
 void DeviceLink::accept(const QByteArray &block)
@@ -207,6 +203,29 @@ void DeviceLink::accept(const QByteArray &block)
     }
 }
 
+void DeviceLink::onQueuedSent(const Exchange &exchange)
+{
+    m_view->setMonitorText(m_allowMonitor ? replies::sendLine(exchange.request, int(exchange.request.size()))
+                                          : QString());
+}
+
+void DeviceLink::onQueuedExchanged(const Exchange &exchange)
+{
+    if (m_allowMonitor && !exchange.reply.isEmpty() &&
+        (exchange.outcome == Outcome::Ok || exchange.outcome == Outcome::Exception ||
+         exchange.outcome == Outcome::Unexpected))
+        m_view->appendMonitorText(replies::replyLine(exchange.reply));
+    emit exchanged(exchange);
+}
+
+RequestOptions DeviceLink::queuedOptions(int retries) const
+{
+    RequestOptions options;
+    options.waitMs = m_replyWait;
+    options.retries = retries;
+    return options;
+}
+
 void DeviceLink::setReplyWait(int ms)
 {
     m_replyWait = ms;
@@ -220,10 +239,8 @@ int DeviceLink::replyWait() const
 void DeviceLink::OpenPort(const QString &portText)
 {
     m_allowMonitor = false;
-    const PortName name = parsePortName(portText);
-    QString error = name.error;
-    const bool ok =
-        name.kind != PortName::Kind::Invalid && m_port->select(name, &error) && m_port->open(&error);
+    QString error;
+    const bool ok = m_engine->open(parsePortName(portText), portText, &error);
     if (ok) {
         m_allowMonitor = true;
         m_lostReported = false;
@@ -238,7 +255,7 @@ void DeviceLink::OpenPort(const QString &portText)
 void DeviceLink::ClosePort()
 {
     QString error;
-    const bool ok = m_port->close(&error);
+    const bool ok = m_engine->close(&error);
     SetButtonState();
     if (!ok)
         m_view->showMessage(QStringLiteral("关闭串口出错"));
@@ -256,7 +273,7 @@ void DeviceLink::SetButtonState()
 
 bool DeviceLink::isOpen() const
 {
-    return m_port->isOpen();
+    return m_engine->isOpen();
 }
 
 QString DeviceLink::portText() const
@@ -281,7 +298,7 @@ bool DeviceLink::replyArrived() const
 
 const QByteArray &DeviceLink::revData() const
 {
-    return m_revData;
+    return m_engine->accumulated();
 }
 
 float DeviceLink::nums() const

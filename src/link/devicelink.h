@@ -1,12 +1,13 @@
-// The device link: completes and sends every request, waits for the reply with the window live,
-// accumulates received bytes until they end with a valid CRC, decodes the reply by the pending reply
-// kind into the window, keeps the traffic monitor, names what came of each request (an Exchange), and
-// opens and closes the port.
+// The device link as the window's buttons use it, a thin layer over the request engine: completes and
+// sends a button's request, waits for the reply with the window live, decodes each accepted reply by
+// the pending reply kind into the window, keeps the traffic monitor, names what came of each request
+// (an Exchange), and opens and closes the port.
 //
-//   command --Outgoing--> send: reply kind, CRC, write, "发送:" line, WaitReply (nested event loop)
-//   port    --bytes----->  receive handler: RevData += Input; CheckCrc; accept; decode by ReplyKind;
-//                          "接收: " line; ReplyArrived ends the wait
-//   send returns the classified Exchange and emits exchanged; a late reply may emit exchangeUpdated
+//   command --Outgoing--> send: reply kind, CRC, engine.transmit, "发送:" line, WaitReply (nested loop)
+//   engine  --block----->  accept: ReplyArrived; decode by ReplyKind; "接收: " line; ends the wait
+//   send returns the classified Exchange and emits exchanged; a late reply may emit exchangeUpdated.
+//   Queued requests (batches, scans) run on engine() without a nested loop; their exchanges are told
+//   through the same signals and shown on the monitor too.
 #pragma once
 
 #include "exchange.h"
@@ -20,8 +21,9 @@
 class SerialPortInterface;
 class LinkView;
 class QEventLoop;
+class RequestEngine;
 
-class DeviceLink : public QObject, public ExchangeRunner
+class DeviceLink : public QObject
 {
     Q_OBJECT
 public:
@@ -35,16 +37,18 @@ public:
     // The wait runs the event loop: clicks handled inside may send and wait themselves, and the link
     // may even be closed or destroyed inside it (then nothing is emitted).
     Exchange send(const Outgoing &outgoing);
-    // ExchangeRunner: sends request (without check bytes) with reply kind 0, so nothing is decoded into
+    // Sends request (without check bytes) as a button does, with reply kind 0, so nothing is decoded into
     // the window; the monitor shows it like any request.
-    Exchange transact(const QByteArray &request) override;
+    Exchange transact(const QByteArray &request);
+    // The engine under this link: batches and scans queue their requests there.
+    RequestEngine *engine() const { return m_engine; }
     // The window refused the user's input for caption: nothing is sent; emits exchanged (Refused).
     void reportRefused(const QString &caption);
 
     // How long send waits for a reply, in ms (default 100); 0 or less returns at once and processes no
     // events.
-    void setReplyWait(int ms) override;
-    int replyWait() const override;
+    void setReplyWait(int ms);
+    int replyWait() const;
 
     // Opens the port named by portText ("COM3", a device path such as /dev/ttyUSB0, or what the port
     // takes of parsePortName) and brings the port controls in line; a failure shows "打开串口出错" with
@@ -71,6 +75,8 @@ public:
 
     // Accumulations longer than this are thrown away: garbage on the bus costs bounded time and memory.
     static constexpr qsizetype MaxRevData = 32767;
+    // Requests queued on engine() wait this long for their reply, unless a batch says otherwise.
+    RequestOptions queuedOptions(int retries) const;
 
 signals:
     // Every request once its outcome is known, including Refused and NotOpen.
@@ -95,14 +101,18 @@ private:
     void WaitReply(int ms);
     // Names the outcome of an exchange from what its wait saw.
     static void classify(Exchange &exchange, const Waiting &waiting);
-    // The receive handler. Any block that ends with a valid check is accepted and logged; exception
-    // replies and blocks too short for their kind's decoder are not decoded.
-    void onCommEvent(int code);
+    // Bytes the engine received: every request still waiting records them.
+    void onReceived(const QByteArray &bytes);
+    // The receive handler for a block the engine accepted. Exception replies and blocks too short for
+    // their kind's decoder are not decoded.
     void accept(const QByteArray &block);
+    // A queued request's lines on the monitor.
+    void onQueuedSent(const Exchange &exchange);
+    void onQueuedExchanged(const Exchange &exchange);
     // The port vanished while open: controls first, then one "串口已断开：" message.
     void onPortLost(const QString &description);
 
-    SerialPortInterface *m_port;
+    RequestEngine *m_engine;
     LinkView *m_view;
     QVector<QEventLoop *> m_waits; // innermost last
     QVector<Waiting *> m_waiting;  // the requests whose wait is running, innermost last
@@ -114,7 +124,6 @@ private:
     quint8 m_replyKind = 0;
     bool m_allowMonitor = false;
     bool m_replyArrived = false;
-    QByteArray m_revData;
     float m_nums = 0;
 
     // The last finished exchange and the time since its request went out, for a late reply.

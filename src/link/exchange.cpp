@@ -121,6 +121,8 @@ QString outcomeCode(const Exchange &exchange)
         return QStringLiteral("no_reply");
     case Outcome::BadCheck:
         return QStringLiteral("bad_check");
+    case Outcome::Incomplete:
+        return QStringLiteral("incomplete");
     case Outcome::Exception:
         return QStringLiteral("exception:") + hexByte(exchange.exceptionCode);
     case Outcome::Unexpected:
@@ -143,6 +145,8 @@ QString outcomeText(const Exchange &exchange)
         return QStringLiteral("无应答（%1 ms）").arg(exchange.elapsedMs);
     case Outcome::BadCheck:
         return QStringLiteral("校验错误（收到 %1 字节）").arg(exchange.reply.size());
+    case Outcome::Incomplete:
+        return QStringLiteral("应答未收完（收到 %1 字节）").arg(exchange.reply.size());
     case Outcome::Exception:
         return QStringLiteral("设备拒绝——%1（%2）").arg(exceptionName(exchange.exceptionCode), hexByte(exchange.exceptionCode));
     case Outcome::Unexpected:

@@ -8,11 +8,16 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <coroutine>
+#include <functional>
+#include <optional>
+
 // What came of a request, named once by the link.
 enum class Outcome {
     Ok,         // a valid reply that answers the request (for a write: the echo equals the request)
     NoReply,    // nothing arrived within the wait
     BadCheck,   // bytes arrived but never formed a block with a valid check within the wait
+    Incomplete, // the start of a reply arrived, but the wait ended before the rest of it
     Exception,  // the device refused: an exception reply; Exchange::exceptionCode holds its code
     Unexpected, // a valid block that does not answer this request (other unit, other function, other echo)
     Refused,    // the program refused the input; nothing was sent
@@ -21,6 +26,7 @@ enum class Outcome {
 
 struct Exchange
 {
+    quint64 seq = 0;       // numbers every request the link handles, from 1; a late reply names its exchange by it
     QDateTime time;        // local time the request was handed to the port (or refused)
     QString port;          // the port text the link was opened with
     QByteArray request;    // the request as sent, check bytes included; may be empty for Refused
@@ -63,18 +69,100 @@ QString outcomeText(const Exchange &exchange);
 // The standard name of a Modbus exception code ("非法功能" for 01, ...); a code without one as its number.
 QString exceptionName(quint8 code);
 
-// Runs one request at a time on an open link: batches (read all, write, scan) and qm27ctl are driven
-// through this, the window's buttons too. Implemented by the device link; tests use fakes.
+// How a queued request is run.
+struct RequestOptions
+{
+    // How long the reply may take, from the request handed to the port. Bytes of a reply that are still
+    // arriving when it runs out extend it until the line falls silent.
+    int waitMs = 100;
+    // Further tries after a silent wait or a damaged reply (batches take one; a button takes none).
+    int retries = 0;
+    // Whether a silent wait is tried again too. A scan sets it off: silence is how an empty address
+    // answers.
+    bool retrySilence = true;
+};
+
+class ExchangeAwaiter;
+
+// Runs queued requests one at a time on an open link: batches (read all, write, scan) and qm27ctl are
+// driven through this. Implemented by the request engine; tests use scripted fakes.
 class ExchangeRunner
 {
 public:
+    using Done = std::function<void(const Exchange &)>;
     virtual ~ExchangeRunner() = default;
-    // Appends the check to request (unit, function and data, without check bytes), sends it, waits up to
-    // the runner's reply wait and returns what came of it. Never decodes into the window.
-    virtual Exchange transact(const QByteArray &request) = 0;
-    // How long transact waits for a reply, in ms. A batch that needs another wait (a fast bus scan) sets
-    // it and puts the old one back afterwards. A runner whose wait is fixed keeps these: -1, and a new
-    // wait is ignored.
-    virtual int replyWait() const { return -1; }
-    virtual void setReplyWait(int ms) { Q_UNUSED(ms); }
+
+    // Queues request (unit, function and data, without check bytes). done is called once with what came
+    // of it: from the event loop, or before start returns when nothing can be sent (port closed). Returns
+    // a ticket for abandon; 0 when done has already been called.
+    virtual quint64 start(const QByteArray &request, const RequestOptions &options, Done done) = 0;
+    // The caller has gone: done is not called, and a request still queued is not sent.
+    virtual void abandon(quint64 ticket) = 0;
+
+    // `co_await runner.exchange(request, options)` inside a Task.
+    ExchangeAwaiter exchange(const QByteArray &request, const RequestOptions &options);
+
+    // Called when the reply to an exchange that ended without one comes later, while the next request is
+    // under way or after it: that exchange again, now Ok and late. One handler at a time; empty for none.
+    void setLateReplyHandler(Done handler) { m_lateHandler = std::move(handler); }
+
+protected:
+    void reportLate(const Exchange &exchange)
+    {
+        if (m_lateHandler)
+            m_lateHandler(exchange);
+    }
+
+private:
+    Done m_lateHandler;
 };
+
+// Awaits one queued request. Destroyed while suspended (its task dropped), it abandons the request.
+class ExchangeAwaiter
+{
+public:
+    ExchangeAwaiter(ExchangeRunner &runner, QByteArray request, RequestOptions options)
+        : m_runner(runner), m_request(std::move(request)), m_options(options)
+    {
+    }
+    ExchangeAwaiter(const ExchangeAwaiter &) = delete;
+    ExchangeAwaiter &operator=(const ExchangeAwaiter &) = delete;
+    ~ExchangeAwaiter()
+    {
+        if (m_ticket)
+            m_runner.abandon(m_ticket);
+    }
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> handle)
+    {
+        m_handle = handle;
+        m_starting = true;
+        const quint64 ticket = m_runner.start(m_request, m_options, [this](const Exchange &e) {
+            m_result = e;
+            m_ticket = 0;
+            if (!m_starting)
+                m_handle.resume();
+        });
+        m_starting = false;
+        if (m_result)
+            return false; // finished at once: go on without suspending
+        m_ticket = ticket;
+        return true;
+    }
+    Exchange await_resume() { return std::move(*m_result); }
+
+private:
+    ExchangeRunner &m_runner;
+    QByteArray m_request;
+    RequestOptions m_options;
+    std::coroutine_handle<> m_handle;
+    std::optional<Exchange> m_result;
+    quint64 m_ticket = 0;
+    bool m_starting = false;
+};
+
+inline ExchangeAwaiter ExchangeRunner::exchange(const QByteArray &request, const RequestOptions &options)
+{
+    return ExchangeAwaiter(*this, request, options);
+}

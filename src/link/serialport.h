@@ -30,6 +30,11 @@ public:
     virtual void write(const QByteArray &bytes) = 0;
     // Every byte received and not yet read, in arrival order; removed from the receive buffer.
     virtual QByteArray readAll() = 0;
+    // Drops every byte received and not yet read, what the system still holds for the port included.
+    virtual void discardInput() { readAll(); }
+    // The silence that ends a frame on this line, in ms: 3.5 character times at 9600 baud, rounded up.
+    // A network line, whose bytes come in packets, needs longer.
+    virtual int frameSilenceMs() const { return 4; }
 
 signals:
     // Raised through the event queue; code EvReceive whenever at least one received byte waits.

@@ -61,35 +61,31 @@ QList<Block> readPlan(const QList<const Setting *> &wanted, const BlockMemory &m
     return plan;
 }
 
-ReadResult readSettings(Batch &batch, quint8 unit, const QList<const Setting *> &wanted, BlockMemory &memory)
+Task<ReadResult> readSettings(Batch &batch, quint8 unit, QList<const Setting *> wanted, BlockMemory &memory)
 {
     ReadResult result;
     const QList<Block> plan = readPlan(wanted, memory);
     batch.addToTotal(int(plan.size()));
 
-    // One request; false when the read must stop (failure or cancel).
-    const auto readOne = [&](const Block &block, std::optional<Exchange> *got) {
-        *got = batch.run(rtu::header(unit, rtu::ReadHolding, block.reg, block.count));
-        if (!*got) {
-            result.status = Status::Cancelled;
-            return false;
-        }
-        return true;
-    };
-    const auto take = [&](const Block &block, const Exchange &e) {
+    const auto take = [&result](const Block &block, const Exchange &e) {
         const QList<quint16> words = replyWords(e);
         for (const Setting *s : block.settings)
             result.profile.values.insert(s->key, decodeWords(*s, words.mid(s->reg - block.reg, s->count)));
     };
-    const auto refuse = [&](const Block &block, const Exchange &e) {
+    const auto refuse = [&result](const Block &block, const Exchange &e) {
         result.unreadable << block.settings;
         result.refusals << e;
     };
+    const auto request = [unit](const Block &block) {
+        return rtu::header(unit, rtu::ReadHolding, block.reg, block.count);
+    };
 
     for (const Block &block : plan) {
-        std::optional<Exchange> e;
-        if (!readOne(block, &e))
-            return result;
+        const std::optional<Exchange> e = co_await batch.run(request(block));
+        if (!e) {
+            result.status = Status::Cancelled;
+            co_return result;
+        }
         if (e->outcome == Outcome::Ok) {
             take(block, *e);
             continue;
@@ -102,7 +98,7 @@ ReadResult readSettings(Batch &batch, quint8 unit, const QList<const Setting *> 
             }
             result.status = Status::Failed;
             result.failure = *e;
-            return result;
+            co_return result;
         }
         // The device would not read this block in one request: one register per request instead, and
         // the same for this block from now on once the device answers a single read.
@@ -110,9 +106,11 @@ ReadResult readSettings(Batch &batch, quint8 unit, const QList<const Setting *> 
         bool answered = false;
         for (const Setting *s : block.settings) {
             const Block one{s->reg, 1, {s}};
-            std::optional<Exchange> single;
-            if (!readOne(one, &single))
-                return result;
+            const std::optional<Exchange> single = co_await batch.run(request(one));
+            if (!single) {
+                result.status = Status::Cancelled;
+                co_return result;
+            }
             if (single->outcome == Outcome::Ok) {
                 answered = true;
                 take(one, *single);
@@ -122,14 +120,14 @@ ReadResult readSettings(Batch &batch, quint8 unit, const QList<const Setting *> 
             } else {
                 result.status = Status::Failed;
                 result.failure = *single;
-                return result;
+                co_return result;
             }
         }
         if (answered)
             for (const Setting *s : block.settings)
                 memory.remember(s->reg);
     }
-    return result;
+    co_return result;
 }
 
 bool WriteResult::allVerified() const
@@ -139,8 +137,8 @@ bool WriteResult::allVerified() const
            });
 }
 
-WriteResult writeProfile(Batch &batch, quint8 unit, const Profile &target, const WriteOptions &options,
-                         BlockMemory &memory)
+Task<WriteResult> writeProfile(Batch &batch, quint8 unit, Profile target, WriteOptions options,
+                               BlockMemory &memory)
 {
     WriteResult result;
     result.unitAfter = unit;
@@ -149,7 +147,7 @@ WriteResult writeProfile(Batch &batch, quint8 unit, const Profile &target, const
     for (const Setting *s : target.held())
         if (!s->readOnly() && (s->kind != Kind::Address || options.withAddress))
             wanted << s;
-    result.before = readSettings(batch, unit, wanted, memory);
+    result.before = co_await readSettings(batch, unit, wanted, memory);
 
     QList<Difference> changes = compare(target, result.before.profile, options.withAddress);
     // Settings the read never reached are not known to differ; they are not written.
@@ -159,7 +157,7 @@ WriteResult writeProfile(Batch &batch, quint8 unit, const Profile &target, const
         for (const Difference &d : std::as_const(changes))
             if (d.device || result.before.unreadable.contains(d.setting))
                 result.items << WriteItem{d.setting, d.file, d.device, {}, WriteState::NotWritten, {}};
-        return result;
+        co_return result;
     }
     // A new unit address goes last: once it is written the device answers only there.
     std::stable_partition(changes.begin(), changes.end(),
@@ -169,14 +167,14 @@ WriteResult writeProfile(Batch &batch, quint8 unit, const Profile &target, const
             d.setting, d.file, d.device, {}, options.dryRun ? WriteState::Planned : WriteState::NotWritten,
             {}};
     if (options.dryRun || result.items.isEmpty())
-        return result;
+        co_return result;
 
     batch.addToTotal(int(result.items.size()));
     quint8 unitNow = unit;
     QList<const Setting *> written;
     for (WriteItem &item : result.items) {
         const commands::Request request = buildWrite(*item.setting, item.want, unitNow);
-        std::optional<Exchange> e = batch.run(request.frame);
+        const std::optional<Exchange> e = co_await batch.run(request.frame);
         if (!e) {
             result.status = Status::Cancelled;
             break;
@@ -195,13 +193,13 @@ WriteResult writeProfile(Batch &batch, quint8 unit, const Profile &target, const
     }
     result.unitAfter = unitNow;
     if (written.isEmpty())
-        return result;
+        co_return result;
 
     // After a link failure nothing would answer the read-back; after a cancel the user asked for no
     // more requests. Either way what was written stays "not verified".
     if (result.status != Status::Done)
-        return result;
-    const ReadResult back = readSettings(batch, unitNow, written, memory);
+        co_return result;
+    const ReadResult back = co_await readSettings(batch, unitNow, written, memory);
     for (WriteItem &item : result.items) {
         if (item.state != WriteState::Unverified)
             continue;
@@ -215,7 +213,7 @@ WriteResult writeProfile(Batch &batch, quint8 unit, const Profile &target, const
         result.status = back.status;
         result.failure = back.failure;
     }
-    return result;
+    co_return result;
 }
 
 QString stateText(const WriteItem &item)

@@ -55,7 +55,8 @@ struct ReadResult
     Exchange failure;                  // for Failed: the exchange that failed
 };
 
-ReadResult readSettings(Batch &batch, quint8 unit, const QList<const Setting *> &wanted, BlockMemory &memory);
+// Runs on the batch's runner; batch and memory must outlive the task.
+Task<ReadResult> readSettings(Batch &batch, quint8 unit, QList<const Setting *> wanted, BlockMemory &memory);
 
 enum class WriteState {
     Planned,    // a dry run: would be written
@@ -96,8 +97,8 @@ struct WriteResult
 // the server address as its function-16 block), then reads every written register back. Stops at the
 // first link failure or on cancel; a device's exception to one write leaves that setting not written
 // and goes on.
-WriteResult writeProfile(Batch &batch, quint8 unit, const Profile &target, const WriteOptions &options,
-                         BlockMemory &memory);
+Task<WriteResult> writeProfile(Batch &batch, quint8 unit, Profile target, WriteOptions options,
+                               BlockMemory &memory);
 
 // One line for the user on a write item's state: "已写入并核对", "写入后读回 25.0", ...
 QString stateText(const WriteItem &item);

@@ -39,6 +39,12 @@ Answer answerOf(quint8 unit, const Exchange &exchange, int attempts)
     return answer;
 }
 
+// Exceptions a gateway answers for a unit that is not there: no path (0A), or no response from it (0B).
+bool isGatewayException(quint8 code)
+{
+    return code == 0x0A || code == 0x0B;
+}
+
 } // namespace
 
 QString optionsError(const Options &options)
@@ -80,9 +86,9 @@ int Result::foundCount() const
         std::count_if(answers.cbegin(), answers.cend(), [](const Answer &a) { return a.found(); }));
 }
 
-Scanner::Scanner(ExchangeRunner &runner) : m_runner(runner), m_batch(runner) {}
+Scanner::Scanner(ExchangeRunner &runner) : m_runner(runner), m_batch(runner, RequestOptions{}) {}
 
-Result Scanner::run(const Options &options)
+Task<Result> Scanner::run(Options options)
 {
     QElapsedTimer clock;
     clock.start();
@@ -96,12 +102,13 @@ Result Scanner::run(const Options &options)
     };
 
     // A reply to a unit asked earlier, whose wait had ended without it: that unit is there after all.
-    // Returns whether the block was such a reply.
-    const auto creditLate = [&](int unit, const Exchange &exchange) {
+    // Returns whether the exchange was such a reply.
+    int current = options.from;
+    const auto creditLate = [&](const Exchange &exchange) {
         if (exchange.reply.size() < 4)
             return false;
         const int sender = rtu::byteAt(exchange.reply, 0);
-        if (sender == unit || sender < options.from || sender >= unit || answers.contains(sender))
+        if (sender == current || sender < options.from || sender > current || answers.contains(sender))
             return false;
         Exchange late = exchange;
         late.request = rtu::withCrc(addressRequest(static_cast<quint8>(sender)));
@@ -113,12 +120,24 @@ Result Scanner::run(const Options &options)
         record(answerOf(static_cast<quint8>(sender), late, 1));
         return true;
     };
+    m_runner.setLateReplyHandler([&](const Exchange &exchange) { creditLate(exchange); });
+    // The handler refers to this frame: it goes when the frame goes, also when the task is dropped.
+    struct LateHandlerReset
+    {
+        ExchangeRunner &runner;
+        ~LateHandlerReset() { runner.setLateReplyHandler({}); }
+    } lateHandlerReset{m_runner};
 
-    const int previousWait = m_runner.replyWait();
-    m_runner.setReplyWait(options.waitMs);
+    // The scan asks a silent address once: silence is how an empty address answers. A damaged reply is
+    // asked again below, where the attempts are counted.
+    RequestOptions requestOptions;
+    requestOptions.waitMs = options.waitMs;
+    requestOptions.retries = 0;
+    m_batch.setOptions(requestOptions);
     m_batch.addToTotal(result.total);
 
     for (int unit = options.from; unit <= options.to && !cancelled(); ++unit) {
+        current = unit;
         std::optional<Answer> odd;
         bool decided = false;
         for (int attempt = 1; attempt <= MaxAttempts && !decided; ++attempt) {
@@ -127,14 +146,21 @@ Result Scanner::run(const Options &options)
                     break;
                 m_batch.addToTotal(1);
             }
-            const std::optional<Exchange> sent = m_batch.run(addressRequest(static_cast<quint8>(unit)));
+            const std::optional<Exchange> sent = co_await m_batch.run(addressRequest(static_cast<quint8>(unit)));
             if (!sent)
                 break; // cancelled before a retry
             const Exchange &exchange = *sent;
             ++result.requests;
             switch (exchange.outcome) {
-            case Outcome::Ok:
             case Outcome::Exception:
+                if (isGatewayException(exchange.exceptionCode)) {
+                    // A gateway saying that nothing answers behind it at this address.
+                    odd.reset();
+                    decided = true;
+                    break;
+                }
+                [[fallthrough]];
+            case Outcome::Ok:
                 odd.reset();
                 record(answerOf(static_cast<quint8>(unit), exchange, attempt));
                 decided = true;
@@ -144,12 +170,13 @@ Result Scanner::run(const Options &options)
                 decided = true;
                 break;
             case Outcome::BadCheck:
+            case Outcome::Incomplete:
                 odd = answerOf(static_cast<quint8>(unit), exchange, attempt);
                 break;
             case Outcome::Unexpected:
                 // A late reply of an earlier unit ended this wait; this unit's own reply may follow it,
                 // so it is asked again. Anything else is odd.
-                if (creditLate(unit, exchange))
+                if (creditLate(exchange))
                     odd.reset();
                 else
                     odd = answerOf(static_cast<quint8>(unit), exchange, attempt);
@@ -171,12 +198,10 @@ Result Scanner::run(const Options &options)
             progress(result.asked, result.total);
     }
 
-    if (previousWait >= 0)
-        m_runner.setReplyWait(previousWait);
     result.cancelled = cancelled() && result.asked < result.total;
     result.answers = answers.values();
     result.elapsedMs = clock.elapsed();
-    return result;
+    co_return result;
 }
 
 } // namespace scan

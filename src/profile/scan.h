@@ -2,13 +2,17 @@
 // range, through an ExchangeRunner, listing every unit that answered and anything odd that came back.
 // Pure: no widgets, no port; the window's "查找设备" dialog and `qm27ctl scan` both drive it.
 //
-//   for unit in from..to:  transact(unit 03 0001 0001) -> Ok / Exception: a device is there
-//                                                      -> BadCheck: asked once more, then listed as odd
-//                                                      -> NoReply: nobody there
+//   for unit in from..to:  unit 03 0001 0001 -> Ok / Exception: a device is there
+//                                            -> Exception 0A/0B (a gateway's): nobody there
+//                                            -> BadCheck: asked once more, then listed as odd
+//                                            -> NoReply: nobody there
+//   a reply that comes after its unit's wait is credited to its unit (the runner's late-reply handler);
 //   progress after every unit; cancel() stops it before the next request.
 #pragma once
 
+#include "commands/commands.h"
 #include "link/exchange.h"
+#include "link/task.h"
 #include "profile/batch.h"
 
 #include <QByteArray>
@@ -28,9 +32,10 @@ extern const quint16 AddressRegister;
 inline constexpr int DefaultFrom = 1;
 inline constexpr int DefaultTo = 247;
 inline constexpr int DefaultWaitMs = 100;
-// Unit addresses a request can carry (0 reaches every device on the bus at once).
+// Unit addresses a request can carry (0 reaches every device on the bus at once), the range of the
+// device address box and of --unit.
 inline constexpr int LowestUnit = 0;
-inline constexpr int HighestUnit = 255;
+inline constexpr int HighestUnit = commands::MaxUnitAddress;
 // A wait shorter than this ends before a device at 9600 baud can have answered at all.
 inline constexpr int ShortestWaitMs = 5;
 inline constexpr int LongestWaitMs = 10000;
@@ -94,10 +99,10 @@ public:
     // retries included).
     Batch &batch() { return m_batch; }
 
-    // Runs the scan and returns once the range is done, cancelled, or the port failed. The runner's
-    // reply wait is options.waitMs meanwhile and restored afterwards. Options are assumed valid
-    // (optionsError empty). A scanner runs once.
-    Result run(const Options &options);
+    // Runs the scan; the task ends once the range is done, cancelled, or the port failed. Each request
+    // waits options.waitMs. Options are assumed valid (optionsError empty). A scanner runs once, and
+    // must outlive the task.
+    Task<Result> run(Options options);
     // Stops the scan before its next request; callable from the callbacks or from an event handled while
     // the runner waits.
     void cancel() { m_batch.cancel(); }

@@ -10,6 +10,7 @@
 #include "controltable.h"
 #include "helpwindow.h"
 #include "link/devicelink.h"
+#include "link/requestengine.h"
 #include "link/portname.h"
 #include "networkwait.h"
 #include "outcomeviews.h"
@@ -99,7 +100,7 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
     // The status line below the client area, "通信记录" and --log: before the window fixes its size.
     new OutcomeViews(this);
     new ProfileMenu(this);
-    ui::addScanMenu(this, m_link, control<QLineEdit>(QStringLiteral("Text2")));
+    ui::addScanMenu(this, m_link->engine(), control<QLineEdit>(QStringLiteral("Text2")));
 
     // The window cannot be resized; the menu bar sits above the client area.
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -26,9 +26,9 @@ const QColor FailureColour(255, 180, 170);    // written but not verified, or no
 
 } // namespace
 
-ProfileDialog::ProfileDialog(ExchangeRunner &runner, std::function<std::optional<quint8>()> unit,
-                             BlockMemory &memory, QWidget *parent)
-    : QDialog(parent), m_runner(runner), m_unit(std::move(unit)), m_memory(memory)
+ProfileDialog::ProfileDialog(ExchangeRunner &runner, const RequestOptions &options,
+                             std::function<std::optional<quint8>()> unit, BlockMemory &memory, QWidget *parent)
+    : QDialog(parent), m_runner(runner), m_options(options), m_unit(std::move(unit)), m_memory(memory)
 {
     setObjectName(QStringLiteral("profileDialog"));
     setWindowTitle(QStringLiteral("设备配置"));
@@ -85,7 +85,7 @@ ProfileDialog::ProfileDialog(ExchangeRunner &runner, std::function<std::optional
         return b;
     };
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(action(QStringLiteral("全部读取"), "profileRead", [this] { readAll(); }));
+    buttons->addWidget(action(QStringLiteral("全部读取"), "profileRead", [this] { run(readAll()); }));
     buttons->addWidget(action(QStringLiteral("保存配置…"), "profileSave", [this] { chooseAndSave(); }));
     buttons->addWidget(action(QStringLiteral("比较…"), "profileCompare", [this] { chooseAndCompare(); }));
     buttons->addWidget(action(QStringLiteral("写入配置…"), "profileWrite", [this] { chooseAndWrite(); }));
@@ -109,10 +109,31 @@ ProfileDialog::ProfileDialog(ExchangeRunner &runner, std::function<std::optional
     resize(640, 560);
 }
 
-template <class Op> auto ProfileDialog::runBatch(const QString &what, Op op)
+ProfileDialog::~ProfileDialog()
 {
-    Batch batch(m_runner);
-    m_batch = &batch;
+    // The task's frame refers to the batch: it goes first.
+    m_task.reset();
+}
+
+void ProfileDialog::run(Task<bool> task)
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_task = std::move(task);
+    m_task.start([this](bool ok) {
+        m_running = false;
+        emit finished(ok);
+        if (m_closeWhenDone) {
+            m_closeWhenDone = false;
+            QDialog::reject();
+        }
+    });
+}
+
+Batch &ProfileDialog::beginBatch(const QString &what)
+{
+    m_batch = std::make_unique<Batch>(m_runner, m_options);
     for (QPushButton *b : std::as_const(m_actions))
         b->setEnabled(false);
     m_withAddress->setEnabled(false);
@@ -120,41 +141,38 @@ template <class Op> auto ProfileDialog::runBatch(const QString &what, Op op)
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
     setStatus(what + QStringLiteral("…"));
-    QPointer<ProfileDialog> self(this);
-    connect(&batch, &Batch::progress, this, [this](int done, int total) {
+    connect(m_batch.get(), &Batch::progress, this, [this](int done, int total) {
         m_progress->setRange(0, std::max(1, total));
         m_progress->setValue(done);
     });
-    auto result = op(batch);
-    if (self) {
-        m_batch = nullptr;
-        for (QPushButton *b : std::as_const(m_actions))
-            b->setEnabled(true);
-        m_withAddress->setEnabled(true);
-        m_cancel->setEnabled(false);
-    }
-    return result;
+    return *m_batch;
 }
 
-bool ProfileDialog::readAll()
+void ProfileDialog::endBatch()
 {
-    if (busy())
-        return false;
+    m_batch.reset();
+    for (QPushButton *b : std::as_const(m_actions))
+        b->setEnabled(true);
+    m_withAddress->setEnabled(true);
+    m_cancel->setEnabled(false);
+}
+
+Task<bool> ProfileDialog::readAll()
+{
+    if (m_batch)
+        co_return false;
     const std::optional<quint8> unit = m_unit();
     if (!unit)
-        return false;
-    QPointer<ProfileDialog> self(this);
-    const ReadResult read = runBatch(QStringLiteral("正在读取"), [&](Batch &b) {
-        return readSettings(b, *unit, allSettings(), m_memory);
-    });
-    if (!self)
-        return false;
+        co_return false;
+    Batch &batch = beginBatch(QStringLiteral("正在读取"));
+    const ReadResult read = co_await readSettings(batch, *unit, allSettings(), m_memory);
+    endBatch();
     if (read.status != Status::Done) {
         setStatus(read.status == Status::Cancelled
                       ? QStringLiteral("读取已取消，表中仍是上次读到的值。")
                       : QStringLiteral("读取失败：%1").arg(outcomeText(read.failure)),
                   true);
-        return false;
+        co_return false;
     }
     m_device = read.profile;
     m_device->port = m_portText;
@@ -173,7 +191,7 @@ bool ProfileDialog::readAll()
     refresh();
     setStatus(text);
     emit deviceRead(*m_device);
-    return true;
+    co_return true;
 }
 
 bool ProfileDialog::loadFile(const QString &path)
@@ -197,40 +215,37 @@ bool ProfileDialog::loadFile(const QString &path)
     return true;
 }
 
-bool ProfileDialog::saveTo(const QString &path)
+Task<bool> ProfileDialog::saveTo(QString path)
 {
-    if (!m_device && !readAll())
-        return false;
+    if (!m_device && !co_await readAll())
+        co_return false;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(toJson(*m_device)) < 0 || !f.commit()) {
         tell(QStringLiteral("无法保存配置：\n%1\n%2").arg(path, f.errorString()));
-        return false;
+        co_return false;
     }
     setStatus(QStringLiteral("配置已保存到 %1。").arg(path));
-    return true;
+    co_return true;
 }
 
-bool ProfileDialog::writeLoaded()
+Task<bool> ProfileDialog::writeLoaded()
 {
-    if (busy() || !m_file)
-        return false;
+    if (m_batch || !m_file)
+        co_return false;
     const std::optional<quint8> unit = m_unit();
     if (!unit)
-        return false;
+        co_return false;
+    const Profile target = *m_file;
     const WriteOptions plan{m_withAddress->isChecked(), true};
-    QPointer<ProfileDialog> self(this);
-    const WriteResult dry = runBatch(QStringLiteral("正在读取设备"), [&](Batch &b) {
-        return writeProfile(b, *unit, *m_file, plan, m_memory);
-    });
-    if (!self)
-        return false;
+    WriteResult dry = co_await writeProfile(beginBatch(QStringLiteral("正在读取设备")), *unit, target, plan, m_memory);
+    endBatch();
     if (dry.status != Status::Done) {
         setStatus(QStringLiteral("读取设备失败，没有写入：%1").arg(outcomeText(dry.before.failure)), true);
-        return false;
+        co_return false;
     }
     if (dry.items.isEmpty()) {
         setStatus(QStringLiteral("设备已与配置文件相同，没有需要写入的设置。"));
-        return true;
+        co_return true;
     }
     QStringList lines;
     for (const WriteItem &i : dry.items)
@@ -248,15 +263,12 @@ bool ProfileDialog::writeLoaded()
                                    : lines.join(QLatin1Char('\n')));
     if (!ask(question)) {
         setStatus(QStringLiteral("没有写入。"));
-        return false;
+        co_return false;
     }
 
     const WriteOptions options{m_withAddress->isChecked(), false};
-    const WriteResult w = runBatch(QStringLiteral("正在写入"), [&](Batch &b) {
-        return writeProfile(b, *unit, *m_file, options, m_memory);
-    });
-    if (!self)
-        return false;
+    const WriteResult w = co_await writeProfile(beginBatch(QStringLiteral("正在写入")), *unit, target, options, m_memory);
+    endBatch();
     m_written.clear();
     int verified = 0;
     if (m_device || w.before.status == Status::Done) {
@@ -294,7 +306,7 @@ bool ProfileDialog::writeLoaded()
                   true);
     else
         setStatus(QStringLiteral("已写入并核对 %1 项设置。").arg(verified));
-    return w.allVerified();
+    co_return w.allVerified();
 }
 
 void ProfileDialog::chooseAndSave()
@@ -302,7 +314,7 @@ void ProfileDialog::chooseAndSave()
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("保存配置"), QStringLiteral("qm27.json"), QStringLiteral("QM27 配置 (*.json)"));
     if (!path.isEmpty())
-        saveTo(path);
+        run(saveTo(path));
 }
 
 void ProfileDialog::chooseAndCompare()
@@ -310,7 +322,7 @@ void ProfileDialog::chooseAndCompare()
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("比较配置"), m_filePath,
                                                       QStringLiteral("QM27 配置 (*.json)"));
     if (!path.isEmpty() && loadFile(path))
-        readAll();
+        run(readAll());
 }
 
 void ProfileDialog::chooseAndWrite()
@@ -318,7 +330,7 @@ void ProfileDialog::chooseAndWrite()
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("写入配置"), m_filePath,
                                                       QStringLiteral("QM27 配置 (*.json)"));
     if (!path.isEmpty() && loadFile(path))
-        writeLoaded();
+        run(writeLoaded());
 }
 
 QString ProfileDialog::displayText(const Setting &s, const Value &v) const
@@ -395,6 +407,7 @@ void ProfileDialog::closeEvent(QCloseEvent *event)
     // A batch in flight stops after its current request; the dialog closes once it has.
     if (m_batch) {
         m_batch->cancel();
+        m_closeWhenDone = m_running;
         event->ignore();
         return;
     }
@@ -405,6 +418,7 @@ void ProfileDialog::reject()
 {
     if (m_batch) {
         m_batch->cancel();
+        m_closeWhenDone = m_running;
         return;
     }
     QDialog::reject();

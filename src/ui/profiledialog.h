@@ -1,13 +1,17 @@
 // The dialog of the "设备配置" menu: every setting of the device in one table (name, channel, the
 // device's value, the file's value, differences highlighted), reading all, saving, comparing with a file
 // and writing a file with the changes listed and confirmed first. Progress and cancel for each batch.
+//
+// Each action is a task on the window's request engine: the dialog stays live without a nested loop,
+// run() starts one and tells finished(ok) when it ends. Closing while a batch runs cancels it, and the
+// dialog closes once the request in flight is answered.
 #pragma once
 
 #include "profile/deviceio.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -20,19 +24,24 @@ class ProfileDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // runner sends the requests; unit gives the device address box's value (or nothing after telling
-    // the user why); memory keeps the blocks the device would not read whole.
-    ProfileDialog(ExchangeRunner &runner, std::function<std::optional<quint8>()> unit,
-                  profile::BlockMemory &memory, QWidget *parent = nullptr);
+    // runner sends the requests with options (the link's reply wait); unit gives the device address
+    // box's value (or nothing after telling the user why); memory keeps the blocks the device would not
+    // read whole.
+    ProfileDialog(ExchangeRunner &runner, const RequestOptions &options,
+                  std::function<std::optional<quint8>()> unit, profile::BlockMemory &memory,
+                  QWidget *parent = nullptr);
+    ~ProfileDialog() override;
 
     // Reads every setting; false when the read stopped (failure, cancel) or the address box was refused.
-    bool readAll();
+    Task<bool> readAll();
     // Loads a profile file for comparison and writing; false after telling why (nothing is sent).
     bool loadFile(const QString &path);
     // Saves the last read (reading first when there is none); false after telling why.
-    bool saveTo(const QString &path);
+    Task<bool> saveTo(QString path);
     // Writes the loaded file: reads the device, lists the changes, asks confirm, writes and verifies.
-    bool writeLoaded();
+    Task<bool> writeLoaded();
+    // Runs one of the above unless another is running; finished tells its result.
+    void run(Task<bool> task);
 
     // The menu's entries with their file dialogs.
     void chooseAndSave();
@@ -41,24 +50,28 @@ public:
 
     const std::optional<profile::Profile> &device() const { return m_device; }
     const std::optional<profile::Profile> &file() const { return m_file; }
-    bool busy() const { return m_batch != nullptr; }
+    bool busy() const { return m_batch != nullptr || m_running; }
 
     // Tests answer the questions and take the messages instead of modal boxes.
     void setConfirmHandler(std::function<bool(const QString &)> handler) { m_confirm = std::move(handler); }
     void setMessageHandler(std::function<void(const QString &)> handler) { m_message = std::move(handler); }
     void setPortText(const QString &text) { m_portText = text; }
+    void setOptions(const RequestOptions &options) { m_options = options; }
 
 signals:
     // A read of the whole device finished with these values (also after a write's read-back).
     void deviceRead(const profile::Profile &profile);
+    // The task started by run() ended.
+    void finished(bool ok);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
 private:
-    // Runs op on a fresh batch with the progress bar and cancel button live; buttons off meanwhile.
-    template <class Op> auto runBatch(const QString &what, Op op);
+    // A fresh batch with the progress bar and cancel button live; buttons off until endBatch.
+    Batch &beginBatch(const QString &what);
+    void endBatch();
     void refresh();
     void setStatus(const QString &text, bool bad = false);
     void tell(const QString &text);
@@ -66,6 +79,7 @@ private:
     QString displayText(const profile::Setting &s, const profile::Value &v) const;
 
     ExchangeRunner &m_runner;
+    RequestOptions m_options;
     std::function<std::optional<quint8>()> m_unit;
     profile::BlockMemory &m_memory;
     std::function<bool(const QString &)> m_confirm;
@@ -78,7 +92,10 @@ private:
     QList<const profile::Setting *> m_unreadable;
     QHash<QString, profile::WriteState> m_written;
 
-    QPointer<Batch> m_batch;
+    std::unique_ptr<Batch> m_batch; // while a batch runs
+    Task<bool> m_task;              // the action started by run(); goes before the batch it uses
+    bool m_running = false;
+    bool m_closeWhenDone = false;
     QTableWidget *m_table;
     QLabel *m_status;
     QProgressBar *m_progress;

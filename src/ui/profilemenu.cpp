@@ -1,6 +1,8 @@
 // The "设备配置" menu and what a read of the whole device shows on the window's pages.
 #include "profilemenu.h"
 
+#include "link/requestengine.h"
+
 #include "mainwindow.h"
 #include "profiledialog.h"
 
@@ -65,7 +67,7 @@ ProfileMenu::ProfileMenu(MainWindow *window) : QObject(window), m_window(window)
             slot(d);
         });
     };
-    entry(QStringLiteral("全部读取"), "profileReadAll", [](ProfileDialog *d) { d->readAll(); });
+    entry(QStringLiteral("全部读取"), "profileReadAll", [](ProfileDialog *d) { d->run(d->readAll()); });
     entry(QStringLiteral("保存配置…"), "profileSaveAs", [](ProfileDialog *d) { d->chooseAndSave(); });
     entry(QStringLiteral("比较…"), "profileCompareWith", [](ProfileDialog *d) { d->chooseAndCompare(); });
     entry(QStringLiteral("写入配置…"), "profileWriteFrom", [](ProfileDialog *d) { d->chooseAndWrite(); });
@@ -89,8 +91,10 @@ ProfileDialog *ProfileMenu::dialog()
         return m_dialog;
     // Asked at the start of every operation: the device address box, and the port the link has open.
     const auto unit = [this]() -> std::optional<quint8> {
-        if (m_dialog)
+        if (m_dialog) {
             m_dialog->setPortText(m_window->link()->portText());
+            m_dialog->setOptions(m_window->link()->queuedOptions(1));
+        }
         auto *box = m_window->findChild<QLineEdit *>(QStringLiteral("Text2"));
         const QString text = box ? box->text() : QString();
         const std::optional<quint8> u = commands::parseUnitAddress(text);
@@ -98,7 +102,8 @@ ProfileDialog *ProfileMenu::dialog()
             m_window->showMessage(commands::unitAddressError(text));
         return u;
     };
-    m_dialog = new ProfileDialog(*m_window->link(), unit, m_memory, m_window);
+    m_dialog = new ProfileDialog(*m_window->link()->engine(), m_window->link()->queuedOptions(1), unit,
+                                 m_memory, m_window);
     connect(m_dialog, &ProfileDialog::deviceRead, this, &ProfileMenu::showOnPages);
     return m_dialog;
 }

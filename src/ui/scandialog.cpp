@@ -11,9 +11,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -147,29 +147,12 @@ void ScanDialog::start()
     m_progress->setValue(0);
     m_status->setText(QStringLiteral("正在查找：地址 %1").arg(options.from));
 
-    // The link's wait runs the event loop: this dialog may be closed, or the program ended, inside it.
-    scan::Scanner scanner(*m_runner);
-    QPointer<ScanDialog> self(this);
-    scanner.answered = [self, &scanner](const scan::Answer &answer) {
-        if (self)
-            self->addAnswer(answer);
-        else
-            scanner.cancel();
-    };
-    scanner.progress = [self, &scanner](int done, int total) {
-        if (self)
-            self->showProgress(done, total);
-        else
-            scanner.cancel();
-    };
-    m_scanner = &scanner;
+    m_scanner = std::make_unique<scan::Scanner>(*m_runner);
+    m_scanner->answered = [this](const scan::Answer &answer) { addAnswer(answer); };
+    m_scanner->progress = [this](int done, int total) { showProgress(done, total); };
     updateButtons();
-    const scan::Result result = scanner.run(options);
-    if (!self)
-        return;
-    m_scanner = nullptr;
-    m_result = result;
-    finish();
+    m_task = m_scanner->run(options);
+    m_task.start([this](scan::Result result) { finish(result); });
 }
 
 void ScanDialog::stop()
@@ -236,8 +219,10 @@ void ScanDialog::showProgress(int done, int total)
                               .arg(found));
 }
 
-void ScanDialog::finish()
+void ScanDialog::finish(const scan::Result &result)
 {
+    m_scanner.reset();
+    m_result = result;
     const int found = m_result.foundCount();
     const int odd = static_cast<int>(m_result.answers.size()) - found;
     QString text;

@@ -2,13 +2,16 @@
 // address, starts, watches the progress and the devices found, may stop at any time, and chooses a
 // found device to put its address into "设备地址".
 //
-//   开始 -> scan::Scanner::run over the window's link (the link's wait runs the event loop, so 停止 and
-//           the progress bar stay live) -> one row per answer -> 使用此地址 / double click -> unitChosen
+//   开始 -> scan::Scanner::run, a task on the window's request engine (nothing blocks: 停止 and the
+//           progress bar stay live) -> one row per answer -> 使用此地址 / double click -> unitChosen
+//   closing while scanning stops the scan; the dialog closes when the request in flight is answered, and
+//   destroying it drops the task (the engine forgets the request).
 #pragma once
 
 #include "profile/scan.h"
 
 #include <QDialog>
+#include <memory>
 
 class ExchangeRunner;
 class QLabel;
@@ -43,12 +46,13 @@ signals:
 private:
     void addAnswer(const scan::Answer &answer);
     void showProgress(int done, int total);
-    void finish();
+    void finish(const scan::Result &result);
     void chooseCurrent();
     void updateButtons();
 
     ExchangeRunner *m_runner;
-    scan::Scanner *m_scanner = nullptr; // while a scan runs
+    std::unique_ptr<scan::Scanner> m_scanner; // while a scan runs
+    Task<scan::Result> m_task;
     scan::Result m_result;
     bool m_closeWhenStopped = false;
 

@@ -5,13 +5,14 @@
 #pragma once
 
 #include "link/exchange.h"
+#include "support/syncrunner.h"
 #include "link/rtuframe.h"
 #include "simdevice.h"
 
 #include <QList>
 #include <QSet>
 
-class SimRunner : public ExchangeRunner
+class SimRunner : public SyncRunner
 {
 public:
     enum class Blocks { Answer, Refuse, Silent };

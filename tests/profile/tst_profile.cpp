@@ -14,8 +14,8 @@ namespace {
 
 Profile readAll(SimRunner &runner, BlockMemory &memory, quint8 unit = 1)
 {
-    Batch batch(runner);
-    const ReadResult r = readSettings(batch, unit, allSettings(), memory);
+    Batch batch(runner, {});
+    const ReadResult r = finish(readSettings(batch, unit, allSettings(), memory));
     [&] { QCOMPARE(r.status, Status::Done); }();
     return r.profile;
 }
@@ -255,10 +255,10 @@ void TestProfile::readAllFallsBackPerBlock()
     SimRunner runner;
     runner.blocks = SimRunner::Blocks(blocks);
     BlockMemory memory;
-    Batch batch(runner);
+    Batch batch(runner, {});
     QList<int> totals;
     connect(&batch, &Batch::progress, [&](int, int total) { totals << total; });
-    const ReadResult r = readSettings(batch, 1, allSettings(), memory);
+    const ReadResult r = finish(readSettings(batch, 1, allSettings(), memory));
     QCOMPARE(r.status, Status::Done);
     QCOMPARE(r.profile.values, expected.values);
     QCOMPARE(runner.requests.size(), firstRead);
@@ -280,8 +280,8 @@ void TestProfile::refusedSettingLeftOut()
     runner.blocks = SimRunner::Blocks::Refuse;
     runner.unreadable = {91, 183};
     BlockMemory memory;
-    Batch batch(runner);
-    const ReadResult r = readSettings(batch, 1, allSettings(), memory);
+    Batch batch(runner, {});
+    const ReadResult r = finish(readSettings(batch, 1, allSettings(), memory));
     QCOMPARE(r.status, Status::Done);
     QCOMPARE(r.unreadable.size(), 2);
     QCOMPARE(r.unreadable.at(0)->key, QStringLiteral("backlight_s"));
@@ -325,8 +325,8 @@ void TestProfile::writeOnlyDifferencesAndVerify()
     // One setting already as wanted: not written.
     target.values[QStringLiteral("T2.relay_lower")].number = 200;
 
-    Batch batch(runner);
-    const WriteResult w = writeProfile(batch, 1, target, {}, memory);
+    Batch batch(runner, {});
+    const WriteResult w = finish(writeProfile(batch, 1, target, {}, memory));
     QCOMPARE(w.status, Status::Done);
     QVERIFY(w.allVerified());
     QCOMPARE(w.items.size(), target.values.size() - 1);
@@ -357,16 +357,16 @@ void TestProfile::writeNothingCostsOneRead()
     BlockMemory memory;
     const Profile same = readAll(runner, memory);
     runner.requests.clear();
-    Batch batch(runner);
-    const WriteResult w = writeProfile(batch, 1, same, {true, false}, memory);
+    Batch batch(runner, {});
+    const WriteResult w = finish(writeProfile(batch, 1, same, {true, false}, memory));
     QVERIFY(w.allVerified());
     QVERIFY(w.items.isEmpty());
     QCOMPARE(runner.requests.size(), 15);
 
     // A dry run lists the changes and sends only the read.
     runner.requests.clear();
-    Batch dry(runner);
-    const WriteResult d = writeProfile(dry, 1, changedEverywhere(), {false, true}, memory);
+    Batch dry(runner, {});
+    const WriteResult d = finish(writeProfile(dry, 1, changedEverywhere(), {false, true}, memory));
     QCOMPARE(runner.requests.size(), 14); // without the address, which is not to be written
     QCOMPARE(d.items.size(), settings().size() - 2);
     QCOMPARE(d.items.first().state, WriteState::Planned);
@@ -393,8 +393,8 @@ void TestProfile::writeAddressOnlyWhenAskedAndLast()
     target.values.insert(QStringLiteral("address"), Value{7, {}});
     target.values.insert(QStringLiteral("T1.alarm_upper"), Value{555, {}});
     target.values.insert(QStringLiteral("reconnect"), Value{0, {}});
-    Batch batch(runner);
-    const WriteResult w = writeProfile(batch, quint8(unit), target, {withAddress, false}, memory);
+    Batch batch(runner, {});
+    const WriteResult w = finish(writeProfile(batch, quint8(unit), target, {withAddress, false}, memory));
     QVERIFY(w.allVerified());
     QCOMPARE(runner.device.address(), quint8(withAddress ? 7 : 1));
     QCOMPARE(w.items.size(), withAddress ? 3 : 2);
@@ -422,8 +422,8 @@ void TestProfile::writeReportsMismatchAndRefusal()
     target.values.insert(QStringLiteral("storage_interval_s"), Value{600, {}});
     target.values.insert(QStringLiteral("T1.alarm_lower"), Value{-100, {}});
     target.values.insert(QStringLiteral("T2.alarm_lower"), Value{-100, {}});
-    Batch batch(runner);
-    const WriteResult w = writeProfile(batch, 1, target, {}, memory);
+    Batch batch(runner, {});
+    const WriteResult w = finish(writeProfile(batch, 1, target, {}, memory));
     QCOMPARE(w.status, Status::Done);
     QVERIFY(!w.allVerified());
     QCOMPARE(w.items.size(), 3);
@@ -462,8 +462,8 @@ void TestProfile::deviceGoneHalfWay()
     BlockMemory memory;
     Profile target = changedEverywhere();
     target.values.remove(QStringLiteral("address"));
-    Batch batch(runner);
-    const WriteResult w = writeProfile(batch, 1, target, {}, memory);
+    Batch batch(runner, {});
+    const WriteResult w = finish(writeProfile(batch, 1, target, {}, memory));
     QCOMPARE(w.status, Status::Failed);
     QCOMPARE(w.failure.outcome, Outcome::NoReply);
     QCOMPARE(runner.requests.size(), sent); // stopped at the first silence
@@ -481,14 +481,14 @@ void TestProfile::cancelStopsAfterRequestInFlight()
 {
     SimRunner runner;
     BlockMemory memory;
-    Batch batch(runner);
+    Batch batch(runner, {});
     connect(&batch, &Batch::exchanged, &batch, [&] {
         if (batch.done() == 14 + 3)
             batch.cancel(); // as the dialog's button does, inside the wait of request 18
     });
     Profile target = changedEverywhere();
     target.values.remove(QStringLiteral("address"));
-    const WriteResult w = writeProfile(batch, 1, target, {}, memory);
+    const WriteResult w = finish(writeProfile(batch, 1, target, {}, memory));
     QCOMPARE(w.status, Status::Cancelled);
     QCOMPARE(runner.requests.size(), 14 + 3);
     const auto written = std::count_if(w.items.begin(), w.items.end(),

@@ -6,6 +6,7 @@
 #include "profile/profile.h"
 #include "support/fixedclock.h"
 #include "support/simprocess.h"
+#include "support/syncrunner.h"
 #include "ui/controls.h"
 #include "ui/mainwindow.h"
 #include "ui/profiledialog.h"
@@ -95,7 +96,8 @@ void TestProfileDialog::readAllFillsTableAndPages()
     relayChannel->setCurrentIndex(0);
     QVERIFY(dialog() == nullptr);
     menuEntry("profileReadAll")->trigger();
-    QVERIFY(dialog() && dialog()->device());
+    QVERIFY(dialog());
+    QTRY_VERIFY(dialog()->device() && !dialog()->busy());
     QCOMPARE(cell(QStringLiteral("T3.relay_upper"), 2), QStringLiteral("100.0"));
     QCOMPARE(cell(QStringLiteral("connection"), 2), QStringLiteral("域名"));
     QCOMPARE(cell(QStringLiteral("server"), 2), QStringLiteral("\"example.com\",6023"));
@@ -121,11 +123,11 @@ void TestProfileDialog::readAllFillsTableAndPages()
         asked = q;
         return true;
     });
-    QVERIFY(dialog()->writeLoaded());
+    QVERIFY(awaitTask(dialog()->writeLoaded()));
     QVERIFY(asked.contains(QStringLiteral("T2 继电器动作值上限：100.0 → -12.5")));
     QVERIFY(asked.contains(QStringLiteral("将写入以下 2 项设置")));
     QCOMPARE(cell(QStringLiteral("T2.relay_upper"), 2), QStringLiteral("-12.5"));
-    dialog()->readAll();
+    awaitTask(dialog()->readAll());
     relayChannel->setCurrentIndex(1);
     QCOMPARE(text("relayth"), QStringLiteral("-12.5"));
     m_window->findChild<QComboBox *>(QStringLiteral("adjustCH"))->setCurrentIndex(1);
@@ -139,8 +141,9 @@ void TestProfileDialog::compareSaveAndWrite()
 {
     menuEntry("profileReadAll")->trigger();
     ProfileDialog *d = dialog();
+    QTRY_VERIFY(d->device() && !d->busy());
     const QString saved = m_dir.filePath(QStringLiteral("saved.json"));
-    QVERIFY(d->saveTo(saved));
+    QVERIFY(awaitTask(d->saveTo(saved)));
     QFile f(saved);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QStringList errors;
@@ -166,10 +169,10 @@ void TestProfileDialog::compareSaveAndWrite()
 
     // Declined: nothing written. Accepted: only the backlight, not the address (not asked for).
     d->setConfirmHandler([](const QString &) { return false; });
-    QVERIFY(!d->writeLoaded());
+    QVERIFY(!awaitTask(d->writeLoaded()));
     m_sim->clearLog();
     d->setConfirmHandler([](const QString &q) { return !q.contains(QStringLiteral("通信地址")); });
-    QVERIFY(d->writeLoaded());
+    QVERIFY(awaitTask(d->writeLoaded()));
     QTRY_VERIFY(m_sim->received().join(' ').contains(QStringLiteral("00 06 00 5B 00 2D")));
     QCOMPARE(cell(QStringLiteral("backlight_s"), 2), QStringLiteral("45"));
     QCOMPARE(cell(QStringLiteral("address"), 2), QStringLiteral("1"));
@@ -185,13 +188,14 @@ void TestProfileDialog::badFileSendsNothing()
     QStringList told;
     d->setMessageHandler([&](const QString &t) { told << t; });
     QTRY_COMPARE(m_sim->received().size(), 15);
+    QTRY_VERIFY(!d->busy());
     m_sim->clearLog();
     QVERIFY(
         !d->loadFile(writeFile(QStringLiteral("bad.json"), R"({"format": "qm27-profile", "version": 9})")));
     QCOMPARE(told.size(), 1);
     QVERIFY(told.first().contains(QStringLiteral("version")));
-    QVERIFY(!d->writeLoaded()); // no file loaded
-    QVERIFY(d->readAll());
+    QVERIFY(!awaitTask(d->writeLoaded())); // no file loaded
+    QVERIFY(awaitTask(d->readAll()));
     QTRY_COMPARE(m_sim->received().size(), 15); // only the read: nothing else was sent
 }
 

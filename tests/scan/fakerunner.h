@@ -3,6 +3,7 @@
 #pragma once
 
 #include "link/exchange.h"
+#include "support/syncrunner.h"
 #include "link/rtuframe.h"
 
 #include <QByteArray>
@@ -11,14 +12,15 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
-class ScriptedBus : public ExchangeRunner
+class ScriptedBus : public SyncRunner
 {
 public:
     // script: "5=ok 9=ok 3=exc02 4=bad,ok": per unit, what each request gets; the last word repeats.
     // ok: a reply whose address register holds the unit; silent: no reply; bad: bytes with a broken
-    // check; excNN: exception NN; late: no reply within the wait, the reply then ends the next
-    // request's wait; other: a valid reply from unit 200 to this request.
+    // check; excNN: exception NN; late: no reply within the wait, the reply then comes during the
+    // next request (told as a late reply); other: a valid reply from unit 200 to this request.
     explicit ScriptedBus(const QString &script = {})
     {
         for (const QString &entry : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -29,13 +31,13 @@ public:
 
     QList<QByteArray> requests; // as handed over, without check bytes
     bool open = true;
-    int wait = 100;
     QList<int> waitsSeen;             // the wait of every request
-    std::function<void()> duringWait; // runs inside every transact, as events do in the link's wait
+    std::function<void()> duringWait; // runs inside every request, as events do while a reply is awaited
 
     Exchange transact(const QByteArray &request) override
     {
         requests << request;
+        const int wait = lastOptions.waitMs;
         waitsSeen << wait;
         if (duringWait)
             duringWait();
@@ -51,19 +53,28 @@ public:
                                              : (steps.size() > 1 ? steps.takeFirst() : steps.first());
         exchange.elapsedMs = wait;
 
-        QByteArray block = std::exchange(m_pendingLate, {});
-        if (step == QLatin1String("late"))
-            m_pendingLate = replyFrom(unit);
-        else if (step == QLatin1String("ok") && block.isEmpty())
+        // The reply the last unit gave too late comes while this request waits.
+        if (m_pendingLate) {
+            Exchange late = *std::exchange(m_pendingLate, std::nullopt);
+            late.reply = replyFrom(late.unit());
+            late.outcome = Outcome::Ok;
+            late.late = true;
+            reportLate(late);
+        }
+        QByteArray block;
+        if (step == QLatin1String("late")) {
+            Exchange late = exchange;
+            m_pendingLate = late;
+        } else if (step == QLatin1String("ok")) {
             block = replyFrom(unit);
-        else if (step == QLatin1String("other"))
+        } else if (step == QLatin1String("other")) {
             block = replyFrom(200);
-        else if (step.startsWith(QLatin1String("exc")) && block.isEmpty())
+        } else if (step.startsWith(QLatin1String("exc"))) {
             block =
                 rtu::withCrc(QByteArray(1, char(unit)) + char(0x83) + char(step.mid(3).toInt(nullptr, 16)));
-        else if (step == QLatin1String("bad") && block.isEmpty())
+        } else if (step == QLatin1String("bad")) {
             block = QByteArray::fromHex("0103");
-        // With a late reply pending from before, this unit's own reply (if any) comes after the wait.
+        }
 
         if (block.isEmpty()) {
             exchange.outcome = Outcome::NoReply;
@@ -77,9 +88,6 @@ public:
         }
         return exchange;
     }
-    int replyWait() const override { return wait; }
-    void setReplyWait(int ms) override { wait = ms; }
-
     QList<int> unitsAsked() const
     {
         QList<int> units;
@@ -99,5 +107,5 @@ private:
     }
 
     QHash<int, QStringList> m_script;
-    QByteArray m_pendingLate;
+    std::optional<Exchange> m_pendingLate;
 };

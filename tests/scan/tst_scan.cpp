@@ -31,7 +31,7 @@ private slots:
     void scansRange_data();
     void scansRange();
     void requestReadsTheAddressRegister();
-    void waitSetAndRestored();
+    void eachRequestWaitsTheScanWait();
     void cancelStopsBeforeNextRequest();
     void cancelDuringWaitKeepsThatAnswer();
     void closedPortStopsTheScan();
@@ -71,13 +71,17 @@ void TestScan::scansRange_data()
     QTest::newRow("bad check, then silence: noise") << 3 << 5 << "4=bad,silent"
                                                     << ""
                                                     << "3 4 4 5";
-    // The reply of 5 ends the wait of 6: credited to 5, and 6 asked again.
+    // The reply of 5 comes while 6 waits: credited to 5, and 6's own reply still counts for 6.
     QTest::newRow("late reply credited") << 4 << 7 << "5=late,silent 6=ok"
                                          << "5:ok=5:late 6:ok=6"
-                                         << "4 5 6 6 7";
+                                         << "4 5 6 7";
     QTest::newRow("late reply, silent next") << 4 << 7 << "5=late,silent"
                                              << "5:ok=5:late"
-                                             << "4 5 6 6 7";
+                                             << "4 5 6 7";
+    // A gateway's "no path" or "no response" stands for an empty address, not for a device.
+    QTest::newRow("gateway exceptions are no device") << 1 << 3 << "1=exc0A 2=exc0B 3=ok"
+                                                      << "3:ok=3"
+                                                      << "1 2 3";
     QTest::newRow("reply of a stranger is odd") << 7 << 9 << "8=other"
                                                 << "8:unexpected"
                                                 << "7 8 8 9";
@@ -104,7 +108,7 @@ void TestScan::scansRange()
     scan::Scanner scanner(bus);
     QList<int> told;
     scanner.answered = [&](const scan::Answer &a) { told << a.unit; };
-    const scan::Result result = scanner.run({from, to, 50});
+    const scan::Result result = finish(scanner.run({from, to, 50}));
 
     QCOMPARE(summary(result), answers);
     QStringList units;
@@ -125,14 +129,14 @@ void TestScan::requestReadsTheAddressRegister()
     QCOMPARE(rtu::withCrc(scan::addressRequest(0)), QByteArray::fromHex("000300010001D41B"));
 }
 
-void TestScan::waitSetAndRestored()
+void TestScan::eachRequestWaitsTheScanWait()
 {
     ScriptedBus bus;
-    bus.wait = 100;
     scan::Scanner scanner(bus);
-    scanner.run({1, 3, 20});
+    finish(scanner.run({1, 3, 20}));
     QCOMPARE(bus.waitsSeen, (QList<int>{20, 20, 20}));
-    QCOMPARE(bus.wait, 100);
+    // Silence is how an empty address answers: the runner does not ask it again.
+    QCOMPARE(bus.lastOptions.retries, 0);
 }
 
 void TestScan::cancelStopsBeforeNextRequest()
@@ -143,12 +147,11 @@ void TestScan::cancelStopsBeforeNextRequest()
         if (done == 3)
             scanner.cancel();
     };
-    const scan::Result result = scanner.run({1, 247, 100});
+    const scan::Result result = finish(scanner.run({1, 247, 100}));
     QCOMPARE(bus.unitsAsked(), (QList<int>{1, 2, 3}));
     QCOMPARE(result.asked, 3);
     QVERIFY(result.cancelled);
     QCOMPARE(summary(result), QStringLiteral("2:ok=2"));
-    QCOMPARE(bus.wait, 100);
 }
 
 void TestScan::cancelDuringWaitKeepsThatAnswer()
@@ -161,7 +164,7 @@ void TestScan::cancelDuringWaitKeepsThatAnswer()
         if (bus.requests.size() == 2)
             scanner.cancel();
     };
-    const scan::Result result = scanner.run({3, 9, 100});
+    const scan::Result result = finish(scanner.run({3, 9, 100}));
     QCOMPARE(bus.unitsAsked(), (QList<int>{3, 4}));
     QCOMPARE(summary(result), QStringLiteral("4:bad_check"));
     QVERIFY(result.cancelled);
@@ -175,13 +178,12 @@ void TestScan::closedPortStopsTheScan()
         if (done == 2)
             bus.open = false;
     };
-    const scan::Result result = scanner.run({1, 10, 100});
+    const scan::Result result = finish(scanner.run({1, 10, 100}));
     QCOMPARE(bus.requests.size(), 3);
     QCOMPARE(result.asked, 2);
     QCOMPARE(result.failure, QStringLiteral("串口未打开，未发送"));
     QVERIFY(!result.cancelled);
     QCOMPARE(summary(result), QStringLiteral("1:ok=1"));
-    QCOMPARE(bus.wait, 100);
 }
 
 void TestScan::progressCountsEveryUnit()
@@ -193,7 +195,7 @@ void TestScan::progressCountsEveryUnit()
         QCOMPARE(total, 4);
         done << n;
     };
-    scanner.run({1, 4, 100});
+    finish(scanner.run({1, 4, 100}));
     QCOMPARE(done, (QList<int>{1, 2, 3, 4}));
 }
 
@@ -205,10 +207,11 @@ void TestScan::options_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("defaults") << 1 << 247 << 100 << "";
     QTest::newRow("one unit") << 0 << 0 << 5 << "";
-    QTest::newRow("whole byte") << 0 << 255 << 10000 << "";
+    QTest::newRow("every unit") << 0 << 247 << 10000 << "";
     QTest::newRow("reversed") << 9 << 3 << 100 << "起始地址 9 大于结束地址 3";
-    QTest::newRow("above a byte") << 1 << 256 << 100 << "设备地址应在 0 到 255 之间";
-    QTest::newRow("negative") << -1 << 5 << 100 << "设备地址应在 0 到 255 之间";
+    // The same range as the device address box and --unit: 248..255 are no device's address.
+    QTest::newRow("above the unit range") << 1 << 248 << 100 << "设备地址应在 0 到 247 之间";
+    QTest::newRow("negative") << -1 << 5 << 100 << "设备地址应在 0 到 247 之间";
     QTest::newRow("wait too short") << 1 << 5 << 4 << "等待时间应在 5 到 10000 毫秒之间";
     QTest::newRow("wait too long") << 1 << 5 << 10001 << "等待时间应在 5 到 10000 毫秒之间";
 }
@@ -244,7 +247,7 @@ void TestScan::answerTexts()
     QFETCH(QString, text);
     ScriptedBus bus(script);
     scan::Scanner scanner(bus);
-    const scan::Result result = scanner.run({1, 2, 100});
+    const scan::Result result = finish(scanner.run({1, 2, 100}));
     QVERIFY(!result.answers.isEmpty());
     QCOMPARE(scan::answerText(result.answers.first()), text);
 }

@@ -2,11 +2,13 @@
 // on one bus: exactly those found, in order, with the default and with a fast wait; stopping mid-scan;
 // and unit 0, where all three answer at once and their replies collide.
 #include "link/devicelink.h"
+#include "link/requestengine.h"
 #include "link/linkview.h"
 #include "link/rtuframe.h"
 #include "link/serialadapter.h"
 #include "profile/scan.h"
 #include "support/simprocess.h"
+#include "support/syncrunner.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -97,12 +99,11 @@ void TestScanBus::findsTheThreeDevices()
 {
     QFETCH(int, to);
     QFETCH(int, wait);
-    scan::Scanner scanner(*m_link);
-    const scan::Result result = scanner.run({1, to, wait});
+    scan::Scanner scanner(*m_link->engine());
+    const scan::Result result = awaitTask(scanner.run({1, to, wait}));
     QCOMPARE(summary(result), QStringLiteral("1:ok=1 5:ok=5 9:ok=9"));
     QCOMPARE(result.asked, to);
     QVERIFY(result.failure.isEmpty());
-    QCOMPARE(m_link->replyWait(), 100);
     QVERIFY(m_view->shown.isEmpty()); // a scan decodes nothing into the window
     // Every unit asked once, in order (no retries on a clean bus).
     QTRY_COMPARE(m_sim->received().size(), to);
@@ -111,10 +112,10 @@ void TestScanBus::findsTheThreeDevices()
 
 void TestScanBus::stopMidScan()
 {
-    // The stop click is handled inside a request's wait; that request is the last.
-    scan::Scanner scanner(*m_link);
+    // The stop click comes while a request waits; that request is the last.
+    scan::Scanner scanner(*m_link->engine());
     QTimer::singleShot(250, [&] { scanner.cancel(); });
-    const scan::Result result = scanner.run({1, scan::DefaultTo, 100});
+    const scan::Result result = awaitTask(scanner.run({1, scan::DefaultTo, 100}));
     QVERIFY(result.cancelled);
     QVERIFY2(result.asked >= 2 && result.asked < 10, qPrintable(QString::number(result.asked)));
     QCOMPARE(result.requests, result.asked);
@@ -127,8 +128,8 @@ void TestScanBus::stopMidScan()
 void TestScanBus::collisionAtUnitZero()
 {
     // All three devices answer a request to unit 0 at once: garbled bytes, a bad check, nothing decoded.
-    scan::Scanner scanner(*m_link);
-    const scan::Result result = scanner.run({0, 0, 100});
+    scan::Scanner scanner(*m_link->engine());
+    const scan::Result result = awaitTask(scanner.run({0, 0, 100}));
     QCOMPARE(summary(result), QStringLiteral("0:bad_check"));
     QCOMPARE(result.answers.first().attempts, 2);
     QVERIFY(!result.answers.first().exchange.reply.isEmpty());

@@ -66,6 +66,7 @@ private slots:
 void TestScanDialog::listsWhatAnswered()
 {
     ScriptedBus bus(QStringLiteral("1=ok 9=ok 5=late,silent 7=bad"));
+    bus.deferred = true;
     ScanDialog dialog(&bus);
     setRange(dialog, 1, 12, 30);
     QVERIFY(child<QPushButton>(&dialog, "scanStart")->isEnabled());
@@ -73,6 +74,7 @@ void TestScanDialog::listsWhatAnswered()
     bool stopEnabledWhileScanning = false;
     bus.duringWait = [&] { stopEnabledWhileScanning = child<QPushButton>(&dialog, "scanStop")->isEnabled(); };
     QTest::mouseClick(child<QPushButton>(&dialog, "scanStart"), Qt::LeftButton);
+    QTRY_VERIFY(!dialog.scanning());
 
     QVERIFY(stopEnabledWhileScanning);
     QCOMPARE(rows(dialog),
@@ -84,7 +86,6 @@ void TestScanDialog::listsWhatAnswered()
     QVERIFY2(status(dialog).contains(QStringLiteral("找到 3 台设备，1 个地址收到异常数据")),
              qPrintable(status(dialog)));
     QCOMPARE(bus.waitsSeen.first(), 30);
-    QCOMPARE(bus.wait, 100);
     QVERIFY(!child<QPushButton>(&dialog, "scanStop")->isEnabled());
     QCOMPARE(dialog.scanResult().foundCount(), 3);
 }
@@ -92,11 +93,13 @@ void TestScanDialog::listsWhatAnswered()
 void TestScanDialog::choosingAFoundDevice()
 {
     ScriptedBus bus(QStringLiteral("3=ok 4=ok"));
+    bus.deferred = true;
     ScanDialog dialog(&bus);
     QSignalSpy chosen(&dialog, &ScanDialog::unitChosen);
     setRange(dialog, 1, 5, 20);
     dialog.show();
     dialog.start();
+    QTRY_VERIFY(!dialog.scanning());
     auto *list = child<QTreeWidget>(&dialog, "scanResults");
     QCOMPARE(list->currentItem()->text(0), QStringLiteral("3")); // the first found is chosen already
     list->setCurrentItem(list->topLevelItem(1));
@@ -111,10 +114,12 @@ void TestScanDialog::oddAnswersAreNotOffered()
 {
     // Unit 0 reaches every device: their replies collide, and what comes is listed, never chosen.
     ScriptedBus bus(QStringLiteral("0=bad"));
+    bus.deferred = true;
     ScanDialog dialog(&bus);
     QSignalSpy chosen(&dialog, &ScanDialog::unitChosen);
     setRange(dialog, 0, 0, 50);
     dialog.start();
+    QTRY_VERIFY(!dialog.scanning());
     auto *list = child<QTreeWidget>(&dialog, "scanResults");
     QCOMPARE(rows(dialog), QStringList{QStringLiteral("0||校验错误（收到 2 字节）")});
     list->setCurrentItem(list->topLevelItem(0));
@@ -127,23 +132,25 @@ void TestScanDialog::oddAnswersAreNotOffered()
 void TestScanDialog::stopButtonStopsTheScan()
 {
     ScriptedBus bus(QStringLiteral("2=ok"));
+    bus.deferred = true;
     ScanDialog dialog(&bus);
     bus.duringWait = [&] {
         if (bus.requests.size() == 3)
             QTest::mouseClick(child<QPushButton>(&dialog, "scanStop"), Qt::LeftButton);
     };
     dialog.start();
+    QTRY_VERIFY(!dialog.scanning());
     QCOMPARE(bus.requests.size(), 3);
     QVERIFY(dialog.scanResult().cancelled);
     QVERIFY2(status(dialog).startsWith(QStringLiteral("已停止：查找了 3/247 个地址，找到 1 台设备")),
              qPrintable(status(dialog)));
     QVERIFY(child<QPushButton>(&dialog, "scanStart")->isEnabled());
-    QCOMPARE(bus.wait, 100);
 }
 
 void TestScanDialog::closingWhileScanningWaitsForTheRequest()
 {
     ScriptedBus bus;
+    bus.deferred = true;
     ScanDialog dialog(&bus);
     dialog.show();
     bool visibleAfterClose = false;
@@ -154,6 +161,7 @@ void TestScanDialog::closingWhileScanningWaitsForTheRequest()
         }
     };
     dialog.start();
+    QTRY_VERIFY(!dialog.scanning());
     QVERIFY(visibleAfterClose);
     QCOMPARE(bus.requests.size(), 2);
     QVERIFY(!dialog.isVisible());
@@ -163,23 +171,25 @@ void TestScanDialog::closingWhileScanningWaitsForTheRequest()
 void TestScanDialog::deletedWhileScanning()
 {
     ScriptedBus bus(QStringLiteral("1=ok"));
+    bus.deferred = true;
     QPointer<ScanDialog> dialog = new ScanDialog(&bus);
     bus.duringWait = [&] {
         if (bus.requests.size() == 2)
             delete dialog;
     };
     dialog->start();
-    QVERIFY(!dialog);
+    QTRY_VERIFY(!dialog);
     QCOMPARE(bus.requests.size(), 2);
-    QCOMPARE(bus.wait, 100);
 }
 
 void TestScanDialog::closedPort()
 {
     ScriptedBus bus;
+    bus.deferred = true;
     bus.open = false;
     ScanDialog dialog(&bus);
     dialog.start();
+    QTRY_VERIFY(!dialog.scanning());
     QCOMPARE(status(dialog),
              QStringLiteral("查找中断：串口未打开，未发送（已查找 0/247 个地址），没有设备应答。"));
     QVERIFY(child<QPushButton>(&dialog, "scanStart")->isEnabled());
@@ -193,6 +203,7 @@ void TestScanDialog::menuItemFillsDeviceAddress()
     auto *address = new QLineEdit(QStringLiteral("0"), &window);
     window.setCentralWidget(address);
     ScriptedBus bus(QStringLiteral("6=ok"));
+    bus.deferred = true;
     QAction *scan = ui::addScanMenu(&window, &bus, address);
     QCOMPARE(scan->text(), QStringLiteral("查找设备"));
     QCOMPARE(window.menuBar()->actions(), (QList<QAction *>{scan, help}));
@@ -205,6 +216,7 @@ void TestScanDialog::menuItemFillsDeviceAddress()
     QVERIFY(dialog->isModal());
     setRange(*dialog, 5, 8, 20);
     dialog->start();
+    QTRY_VERIFY(!dialog->scanning());
     emit child<QTreeWidget>(dialog, "scanResults")
         ->itemDoubleClicked(child<QTreeWidget>(dialog, "scanResults")->topLevelItem(0), 0);
     QCOMPARE(address->text(), QStringLiteral("6"));
