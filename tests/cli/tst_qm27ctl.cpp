@@ -51,6 +51,7 @@ private slots:
     void getSetAndClock();
     void addressChangedOnlyWhenNamed();
     void silentDeviceFails();
+    void strayBytesOnTheLine();
     void blockRefusingDevice();
     void overTcp();
 
@@ -262,6 +263,29 @@ void TestQm27ctl::silentDeviceFails()
         qm27ctl({QStringLiteral("--port"), file(QStringLiteral("nothing.tty")), QStringLiteral("read")});
     QCOMPARE(missing.code, 1);
     QVERIFY(missing.err.contains(QStringLiteral("打开串口出错")));
+}
+
+void TestQm27ctl::strayBytesOnTheLine()
+{
+    // A stray byte before every third reply: each request still finds its reply behind it.
+    QVERIFY(startSim(*m_a, {QStringLiteral("--noise")}));
+    const QString saved = file(QStringLiteral("noisy.json"));
+    Run r = qm27ctl(port(*m_a) << QStringLiteral("read") << QStringLiteral("-o") << saved);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    r = qm27ctl(port(*m_a) << QStringLiteral("diff") << saved);
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QFile f(saved);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray changed = f.readAll()
+                                   .replace("\"backlight_s\": 30", "\"backlight_s\": 45")
+                                   .replace("\"storage_interval_s\": 60", "\"storage_interval_s\": 61");
+    QFile out(file(QStringLiteral("changed.json")));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(changed);
+    out.close();
+    r = qm27ctl(port(*m_a) << QStringLiteral("write") << out.fileName());
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QCOMPARE(r.out.count("已写入并核对"), 2);
 }
 
 void TestQm27ctl::blockRefusingDevice()

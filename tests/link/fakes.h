@@ -82,6 +82,12 @@ public:
             onWrite(bytes);
     }
     QByteArray readAll() override { return std::exchange(m_rx, {}); }
+    int frameSilenceMs() const override { return silenceMs; }
+    // The silence that ends a frame on this fake line.
+    int silenceMs = 4;
+
+    // Bytes the line delivered that the port has not reported yet (the system still holds them).
+    void preload(const QByteArray &bytes) { m_rx += bytes; }
 
     // Bytes arrive now and a receive event is raised for them.
     void inject(const QByteArray &bytes, int code = EvReceive)
