@@ -38,7 +38,7 @@ bool RequestEngine::open(const PortName &name, const QString &portText, QString 
     m_front.clear();
     m_rx.clear();
     m_lateRx.clear();
-    m_last.reset();
+    m_unanswered.clear();
     m_lastByte.invalidate();
     m_buttonMode = true;
     return true;
@@ -136,8 +136,8 @@ void RequestEngine::pump()
         return;
     }
     m_current = m_queue.takeFirst();
-    if (!m_rx.isEmpty() || !m_lateRx.isEmpty())
-        qCDebug(lcLink) << "bytes between requests discarded:" << (m_lateRx + m_rx).toHex(' ');
+    if (!m_rx.isEmpty())
+        qCDebug(lcLink) << "bytes between requests discarded:" << m_rx.toHex(' ');
     m_rx.clear();
     m_buttonMode = false;
     m_extendedMs = 0;
@@ -154,7 +154,7 @@ quint64 RequestEngine::transmit(const QByteArray &frame)
         qCDebug(lcLink) << "accumulator emptied by a new request, dropped:" << m_front.toHex(' ');
     m_front.clear();
     m_lateRx.clear();
-    m_last.reset();
+    m_unanswered.clear();
     m_buttonMode = true;
     m_port->write(frame);
     return nextSeq();
@@ -173,8 +173,8 @@ void RequestEngine::onCommEvent(int code)
     if (!self)
         return;
 
-    if (!m_buttonMode && m_last) {
-        // The reply to the last queued exchange, which ended without one, may still come.
+    if (!m_buttonMode && !m_unanswered.isEmpty()) {
+        // The reply to a queued exchange that ended without one may still come.
         m_lateRx += bytes;
         if (m_lateRx.size() > MaxPending)
             m_lateRx.remove(0, m_lateRx.size() - MaxPending);
@@ -205,23 +205,26 @@ void RequestEngine::onCommEvent(int code)
 
 void RequestEngine::checkLate()
 {
-    const framing::Found found = framing::findReply(m_last->request, m_lateRx);
-    if (found.kind != framing::Found::Kind::Complete)
+    for (qsizetype k = 0; k < m_unanswered.size(); ++k) {
+        const framing::Found found = framing::findReply(m_unanswered.at(k).exchange.request, m_lateRx);
+        if (found.kind != framing::Found::Kind::Complete)
+            continue;
+        const QByteArray reply = m_lateRx.mid(found.at, found.length);
+        m_lateRx.remove(0, found.at + found.length);
+        const Unanswered was = m_unanswered.takeAt(k);
+        Exchange late = was.exchange;
+        if (classifyReply(late.request, reply, &late.exceptionCode) != Outcome::Ok)
+            return;
+        late.outcome = Outcome::Ok;
+        late.late = true;
+        late.reply = reply;
+        late.elapsedMs = was.sentAt.elapsed();
+        QPointer<RequestEngine> self(this);
+        emit exchangeUpdated(late);
+        if (self)
+            reportLate(late);
         return;
-    const QByteArray reply = m_lateRx.mid(found.at, found.length);
-    Exchange late = *m_last;
-    m_last.reset();
-    m_lateRx.clear();
-    if (classifyReply(late.request, reply, &late.exceptionCode) != Outcome::Ok)
-        return;
-    late.outcome = Outcome::Ok;
-    late.late = true;
-    late.reply = reply;
-    late.elapsedMs = m_lastSentAt.elapsed();
-    QPointer<RequestEngine> self(this);
-    emit exchangeUpdated(late);
-    if (self)
-        reportLate(late);
+    }
 }
 
 void RequestEngine::tryComplete()
@@ -282,14 +285,16 @@ void RequestEngine::finish(Exchange exchange)
     m_waitTimer.stop();
     Queued done = std::move(*m_current);
     m_current.reset();
+    // Bytes that were late replies were taken as they came; what was not is no one's reply.
+    m_lateRx.clear();
     if (exchange.outcome == Outcome::NoReply || exchange.outcome == Outcome::BadCheck ||
         exchange.outcome == Outcome::Incomplete) {
-        m_last = exchange;
-        m_lastSentAt = m_sentAt;
-        m_lateRx = std::exchange(m_rx, {});
+        m_unanswered.append({exchange, m_sentAt});
+        if (m_unanswered.size() > MaxUnanswered)
+            m_unanswered.removeFirst();
+        m_lateRx = std::exchange(m_rx, {}); // may be the start of its reply
     } else {
-        m_last.reset();
-        m_lateRx.clear();
+        m_unanswered.removeIf([&exchange](const Unanswered &u) { return u.exchange.request == exchange.request; });
         m_rx.clear();
     }
     QPointer<RequestEngine> self(this);

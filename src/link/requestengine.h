@@ -69,7 +69,7 @@ signals:
     void sent(const Exchange &exchange);
     // Every try of a queued request once its outcome is known, retries included.
     void exchanged(const Exchange &exchange);
-    // A reply came after the wait of the last queued exchange: that exchange again, now Ok and late.
+    // A reply came after the wait of a queued exchange: that exchange again, now Ok and late.
     void exchangeUpdated(const Exchange &exchange);
     // The open port went away; it is closed already.
     void lost(const QString &description);
@@ -113,10 +113,17 @@ private:
     bool m_buttonMode = true; // no queued request since the last button or open: bytes go to the front accumulation
     QByteArray m_front;
 
-    // The last queued exchange, while a late reply to it may still come.
-    std::optional<Exchange> m_last;
-    QElapsedTimer m_lastSentAt;
-    QByteArray m_lateRx;
+    // The latest queued exchanges that ended without a reply, while it may still come; newest last.
+    struct Unanswered
+    {
+        Exchange exchange;
+        QElapsedTimer sentAt;
+    };
+    QList<Unanswered> m_unanswered;
+    QByteArray m_lateRx; // bytes that may hold such a reply
+    // How many unanswered exchanges are kept: a device slower than the wait may answer during any of
+    // the next few requests (a fast scan).
+    static constexpr int MaxUnanswered = 8;
 
     QElapsedTimer m_lastByte; // since the last byte arrived
 };
