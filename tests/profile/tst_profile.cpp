@@ -117,7 +117,7 @@ void TestProfile::modelFollowsCommandTable()
     // settings.
     QCOMPARE(settings().size(), 8 + 9 * 8 + 1);
     for (const Setting &each : settings())
-        QVERIFY(each.reg != 92 && each.reg != 93 && each.reg != rtu::ClockRegister);
+        QVERIFY(each.reg != 92 && each.reg != 93 && each.reg != device::ClockRegister);
 }
 
 void TestProfile::jsonRoundTrip()
