@@ -6,7 +6,6 @@
 #include "link/linklog.h"
 #include "link/replydecoder.h"
 #include "link/rtuframe.h"
-#include "ui/replytable.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -27,7 +26,6 @@ class TestDeviceLink : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -103,12 +101,6 @@ private:
         m_port->onWrite = [this, reply, delayMs](const QByteArray &) { m_port->injectLater(reply, delayMs); };
     }
 };
-
-void TestDeviceLink::initTestCase()
-{
-    // Replies decode into the window's controls, as the window sets it up.
-    replies::setDecoder(&ui::decodeReply);
-}
 
 void TestDeviceLink::init()
 {
