@@ -3,6 +3,7 @@
 #include "link/devicelink.h"
 #include "link/linkview.h"
 #include "link/serialport.h"
+#include "ui/replytable.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
+    // Replies decode as the window decodes them.
+    replies::setDecoder(&ui::decodeReply);
     Port port;
     View view;
     DeviceLink link(&port, &view);

@@ -1,7 +1,7 @@
 // Register model and Modbus RTU server logic of the simulated QM27 device.
 #include "simdevice.h"
 
-#include "link/rtuframe.h"
+#include "device/rtuframe.h"
 
 #include <algorithm>
 
@@ -11,9 +11,6 @@ using rtu::appendWord;
 using rtu::byteAt;
 using rtu::withCrc;
 using rtu::wordAt;
-
-constexpr int MaxReadCount = 125;  // 250 data bytes keep a reply within the 256-byte RTU frame
-constexpr int MaxWriteCount = 123; // likewise for the 16 request
 
 bool rangeMapped(int start, int count, bool forWrite)
 {
@@ -173,7 +170,7 @@ SimDevice::Outcome SimDevice::handle(const QByteArray &req, qint64 nowMs)
         out.reply = writeMultiple(req, out);
         break;
     default:
-        out.reply = exception(req, IllegalFunction, out);
+        out.reply = exception(req, rtu::IllegalFunction, out);
         break;
     }
     return out;
@@ -183,15 +180,15 @@ QByteArray SimDevice::readHolding(const QByteArray &req, Outcome &out)
 {
     const int start = wordAt(req, 2);
     const int count = wordAt(req, 4);
-    if (count < 1 || count > MaxReadCount)
-        return exception(req, IllegalDataValue, out);
+    if (count < 1 || count > rtu::MaxReadCount)
+        return exception(req, rtu::IllegalDataValue, out);
     // A device without multi-register reads takes a larger count as a quantity it cannot serve.
     const bool wholeServerAddress =
-        start == rtu::ServerAddressRegister && count == rtu::ServerAddressRegisterCount;
+        start == device::ServerAddressRegister && count == device::ServerAddressRegisterCount;
     if (m_singleReads && count > 1 && !wholeServerAddress)
-        return exception(req, IllegalDataValue, out);
+        return exception(req, rtu::IllegalDataValue, out);
     if (!rangeMapped(start, count, false))
-        return exception(req, IllegalDataAddress, out);
+        return exception(req, rtu::IllegalDataAddress, out);
     QByteArray reply;
     reply.append(req[0]);
     reply.append(char(rtu::ReadHolding));
@@ -206,9 +203,9 @@ QByteArray SimDevice::writeSingle(const QByteArray &req, Outcome &out)
     const int reg = wordAt(req, 2);
     const quint16 value = wordAt(req, 4);
     if (!isWritable(reg))
-        return exception(req, IllegalDataAddress, out);
+        return exception(req, rtu::IllegalDataAddress, out);
     if (!valueFits(reg, value))
-        return exception(req, IllegalDataValue, out);
+        return exception(req, rtu::IllegalDataValue, out);
     store(reg, value, m_nowMs);
     return req.left(8); // the echo: the request itself, check included
 }
@@ -218,13 +215,13 @@ QByteArray SimDevice::writeMultiple(const QByteArray &req, Outcome &out)
     const int start = wordAt(req, 2);
     const int count = wordAt(req, 4);
     const int byteCount = byteAt(req, 6);
-    if (count < 1 || count > MaxWriteCount || byteCount != 2 * count)
-        return exception(req, IllegalDataValue, out);
+    if (count < 1 || count > rtu::MaxWriteCount || byteCount != 2 * count)
+        return exception(req, rtu::IllegalDataValue, out);
     if (!rangeMapped(start, count, true))
-        return exception(req, IllegalDataAddress, out);
+        return exception(req, rtu::IllegalDataAddress, out);
     for (int k = 0; k < count; ++k) {
         if (!valueFits(start + k, wordAt(req, 7 + 2 * k)))
-            return exception(req, IllegalDataValue, out);
+            return exception(req, rtu::IllegalDataValue, out);
     }
     // All checked first, so a refused block changes nothing.
     for (int k = 0; k < count; ++k)

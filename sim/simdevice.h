@@ -2,7 +2,8 @@
 // no I/O. The pseudo-terminal transport (qm27-sim) and the tests drive it with whole blocks from RtuFramer.
 #pragma once
 
-#include "link/rtuframe.h"
+#include "device/registermap.h"
+#include "device/rtuframe.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,16 +24,12 @@ public:
     static constexpr int RegFlashEnable = 20;
     static constexpr int RegStorageInterval = 21;
     static constexpr int RegRecordCount = 22;
-    static constexpr int RegClock = rtu::ClockRegister;                 // 60..66: the clock block
-    static constexpr int RegServerAddress = rtu::ServerAddressRegister; // 70..84: the text block
-    static constexpr int ServerAddressRegisters = 15;
+    static constexpr int RegClock = device::ClockRegister;                 // 60..66: the clock block
+    static constexpr int RegServerAddress = device::ServerAddressRegister; // 70..84: the text block
+    static constexpr int ServerAddressRegisters = device::ServerAddressRegisterCount;
 
-    // Modbus exception codes the device gives.
-    enum Exception : quint8 {
-        IllegalFunction = 0x01,
-        IllegalDataAddress = 0x02,
-        IllegalDataValue = 0x03,
-    };
+    // The device gives rtu::IllegalFunction, rtu::IllegalDataAddress and rtu::IllegalDataValue.
+    using Exception = rtu::ExceptionCode;
 
     // What the device does with one block ended by silence on the line.
     struct Outcome

@@ -3,6 +3,7 @@
 // a burst of garbage (the open window's fixed cost apart); then the time one CSV line and one log-file line
 // take. Each filling runs in a fresh process so that one's freed memory does not hide the next one's growth.
 #include "link/exchangelog.h"
+#include "device/registermap.h"
 #include "link/rtuframe.h"
 #include "ui/trafficlogmodel.h"
 #include "ui/trafficlogwindow.h"
@@ -43,7 +44,7 @@ Exchange exchange(int n, bool garbage)
     switch (n % 10) {
     case 0:
         e.caption = QStringLiteral("读取服务器地址");
-        e.request = rtu::withCrc(rtu::header(1, rtu::ReadHolding, rtu::ServerAddressRegister, 15));
+        e.request = rtu::withCrc(rtu::header(1, rtu::ReadHolding, device::ServerAddressRegister, 15));
         e.reply = rtu::withCrc(QByteArray("\x01\x03\x1E", 3) + QByteArray(30, 'a'));
         break;
     case 1:

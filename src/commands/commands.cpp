@@ -1,79 +1,14 @@
-// The register map as one table of single-register commands, and the builders that turn a row, the
-// channel box and the typed texts (or the clock, or the server address text) into request bytes.
+// Typed numbers and unit addresses, typed values to register contents, the clock and text-block writes.
 #include "commands.h"
-
-#include "link/rtuframe.h"
 
 #include <QDate>
 #include <QTime>
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace commands {
 
 namespace {
-
-constexpr const char *RelayChannels = "RYCH";
-constexpr const char *SensorChannels = "adjustCH";
-constexpr const char *AlarmChannels = "slch";
-
-// clang-format off
-constexpr std::array<CommandRow, 43> Table = {{
-    // button       reg  fn source               valueBox      kind channelBox
-    // communication address
-    {"Command46",    1, 3, Source::None,        nullptr,        1, nullptr},
-    {"Command47",    1, 6, Source::ByteBox,     "addrbok",      0, nullptr},
-    // flash storage enable, storage interval, stored record count
-    {"Command36",   20, 3, Source::None,        nullptr,       51, nullptr},
-    {"Command37",   20, 6, Source::On,          nullptr,        0, nullptr},
-    {"Command38",   20, 6, Source::Off,         nullptr,        0, nullptr},
-    {"Command65",   21, 3, Source::None,        nullptr,       30, nullptr},
-    {"Command64",   21, 6, Source::UnsignedBox, "baocuntime",   0, nullptr},
-    {"Command39",   22, 3, Source::None,        nullptr,       52, nullptr},
-    // reconnect
-    {"Command3",    44, 3, Source::None,        nullptr,        7, nullptr},
-    {"Command1",    44, 6, Source::On,          nullptr,        0, nullptr},
-    {"Command2",    44, 6, Source::Off,         nullptr,        0, nullptr},
-    // connection mode: 1 by domain name, 0 by IP address
-    {"Command4",    51, 3, Source::None,        nullptr,        3, nullptr},
-    {"Command9",    51, 6, Source::On,          nullptr,        0, nullptr},
-    {"Command10",   51, 6, Source::Off,         nullptr,        0, nullptr},
-    // measurement update interval and backlight time (their frames are hidden on the window)
-    {"Command19",   90, 3, Source::None,        nullptr,       46, nullptr},
-    {"Command18",   90, 6, Source::UnsignedBox, "gxsd",         0, nullptr},
-    {"Command17",   91, 3, Source::None,        nullptr,       45, nullptr},
-    {"Command16",   91, 6, Source::UnsignedBox, "bgsj",         0, nullptr},
-    // relay output tests; the device has no read for them
-    {"Command97",   92, 6, Source::On,          nullptr,        0, nullptr},
-    {"Command86",   92, 6, Source::Off,         nullptr,        0, nullptr},
-    {"Command84",   93, 6, Source::On,          nullptr,        0, nullptr},
-    {"Command85",   93, 6, Source::Off,         nullptr,        0, nullptr},
-    // server-address block, read whole: registers 70 to 84
-    {"Command11",   70, 3, Source::None,        nullptr,        8, nullptr, 15},
-    // channel blocks: register = base + channel index
-    {"Command93",  170, 3, Source::None,        nullptr,       41, RelayChannels},
-    {"Command92",  170, 6, Source::On,          nullptr,        0, RelayChannels},
-    {"Command91",  170, 6, Source::Off,         nullptr,        0, RelayChannels},
-    {"Command27",  180, 3, Source::None,        nullptr,       15, RelayChannels},
-    {"Command26",  180, 6, Source::TenthsBox,   "relayth",      0, RelayChannels},
-    {"Command29",  190, 3, Source::None,        nullptr,       16, RelayChannels},
-    {"Command28",  190, 6, Source::TenthsBox,   "relaytl",      0, RelayChannels},
-    {"Command33",  200, 3, Source::None,        nullptr,       47, RelayChannels},
-    {"Command34",  200, 6, Source::TenthsBox,   "T_H_HC",       0, RelayChannels},
-    {"Command30",  210, 3, Source::None,        nullptr,       48, RelayChannels},
-    {"Command31",  210, 6, Source::TenthsBox,   "T_L_HC",       0, RelayChannels},
-    {"Command67",  220, 3, Source::None,        nullptr,       31, SensorChannels},
-    {"Command66",  220, 6, Source::TenthsBox,   "tadjust",      0, SensorChannels},
-    {"Command78",  230, 3, Source::None,        nullptr,       37, AlarmChannels},
-    {"Command79",  230, 6, Source::On,          nullptr,        0, AlarmChannels},
-    {"Command80",  230, 6, Source::Off,         nullptr,        0, AlarmChannels},
-    {"Command72",  240, 3, Source::None,        nullptr,       33, AlarmChannels},
-    {"Command73",  240, 6, Source::TenthsBox,   "slth",         0, AlarmChannels},
-    {"Command70",  250, 3, Source::None,        nullptr,       34, AlarmChannels},
-    {"Command71",  250, 6, Source::TenthsBox,   "sltl",         0, AlarmChannels},
-}};
-// clang-format on
 
 // Longest piece of the user's text quoted back in a message; a pasted page would swamp the box.
 constexpr int QuoteLimit = 40;
@@ -185,56 +120,17 @@ QLocale plainLocale(const QLocale &locale)
     return l;
 }
 
-QString rangeHint(Source source, const QLocale &locale)
+QString rangeHint(device::Encoding encoding, const QLocale &locale)
 {
     const QLocale l = plainLocale(locale);
-    switch (source) {
-    case Source::ByteBox:
-        return QStringLiteral("请输入 %1 到 %2 之间的数。").arg(l.toString(0), l.toString(255));
-    case Source::UnsignedBox:
-        return QStringLiteral("请输入 %1 到 %2 之间的数。").arg(l.toString(0), l.toString(65535));
-    case Source::TenthsBox:
+    const device::Range r = device::rangeOf(encoding);
+    if (encoding == device::Encoding::Tenths)
         return QStringLiteral("请输入 %1 到 %2 之间的数（精确到 %3）。")
-            .arg(l.toString(-3276.8, 'f', 1), l.toString(3276.7, 'f', 1), l.toString(0.1, 'f', 1));
-    default:
-        return {};
-    }
+            .arg(l.toString(r.low / 10.0, 'f', 1), l.toString(r.high / 10.0, 'f', 1), l.toString(0.1, 'f', 1));
+    return QStringLiteral("请输入 %1 到 %2 之间的数。").arg(l.toString(r.low), l.toString(r.high));
 }
 
-// The 16-bit register content of a typed value, or the message that refuses it.
-std::optional<quint16> encodeTyped(Source source, const QString &typed, const QLocale &locale, QString *error)
-{
-    const Parsed p = parseNumber(typed, locale);
-    if (p.kind == Parse::Empty) {
-        *error = QStringLiteral("没有输入数值。\n") + rangeHint(source, locale);
-        return std::nullopt;
-    }
-    if (p.kind == Parse::NotNumber) {
-        *error = quoted(typed.trimmed()) + QStringLiteral("不是有效的数值。\n") + rangeHint(source, locale);
-        return std::nullopt;
-    }
-
-    double low = 0, high = 0, n = 0;
-    switch (source) {
-    case Source::ByteBox:
-        low = 0, high = 255, n = roundHalfEven(p.value);
-        break;
-    case Source::UnsignedBox:
-        low = 0, high = 65535, n = roundHalfEven(p.value);
-        break;
-    case Source::TenthsBox:
-        low = -32768, high = 32767, n = roundHalfEven(p.value * 10.0);
-        break;
-    default:
-        return quint16(0);
-    }
-    if (!(n >= low && n <= high)) {
-        *error = quoted(typed.trimmed()) + QStringLiteral("超出范围。\n") + rangeHint(source, locale);
-        return std::nullopt;
-    }
-    // Two's complement for the negative tenths: -50 travels as FF CE.
-    return quint16(int(n) & 0xFFFF);
-}
+} // namespace
 
 Request refused(const QString &message)
 {
@@ -243,73 +139,32 @@ Request refused(const QString &message)
     return r;
 }
 
-quint8 bcd(int value)
+std::optional<quint16> encodeTyped(device::Encoding encoding, const QString &typed, const QLocale &locale,
+                                   QString *error)
 {
-    return quint8(((value / 10) % 10) << 4 | (value % 10));
-}
-
-} // namespace
-
-std::span<const CommandRow> commandTable()
-{
-    return Table;
-}
-
-const CommandRow *findCommand(QStringView button)
-{
-    for (const CommandRow &row : Table)
-        if (QLatin1StringView(row.button) == button)
-            return &row;
-    return nullptr;
-}
-
-Request buildSingleRegister(const CommandRow &row, quint8 unit, int channel, const QString &typed,
-                            const QLocale &locale)
-{
-    int reg = row.reg;
-    if (row.channelBox) {
-        // Index -1 (nothing chosen, or text typed by hand) would address the register below the
-        // block, which belongs to no channel.
-        if (channel < 0 || channel >= ChannelCount)
-            return refused(QStringLiteral("请选择通道"));
-        reg += channel;
+    const Parsed p = parseNumber(typed, locale);
+    if (p.kind == Parse::Empty) {
+        *error = QStringLiteral("没有输入数值。\n") + rangeHint(encoding, locale);
+        return std::nullopt;
     }
-
-    quint16 content = 0;
-    switch (row.source) {
-    case Source::None:
-        content = row.readCount;
-        break;
-    case Source::On:
-        content = 1;
-        break;
-    case Source::Off:
-        content = 0;
-        break;
-    case Source::ByteBox:
-    case Source::UnsignedBox:
-    case Source::TenthsBox: {
-        QString error;
-        const std::optional<quint16> encoded = encodeTyped(row.source, typed, locale, &error);
-        if (!encoded)
-            return refused(error);
-        content = *encoded;
-        break;
+    if (p.kind == Parse::NotNumber) {
+        *error = quoted(typed.trimmed()) + QStringLiteral("不是有效的数值。\n") + rangeHint(encoding, locale);
+        return std::nullopt;
     }
+    const device::Range r = device::rangeOf(encoding);
+    const double n = roundHalfEven(encoding == device::Encoding::Tenths ? p.value * 10.0 : p.value);
+    if (!(n >= r.low && n <= r.high)) {
+        *error = quoted(typed.trimmed()) + QStringLiteral("超出范围。\n") + rangeHint(encoding, locale);
+        return std::nullopt;
     }
-
-    Request r;
-    r.frame =
-        rtu::header(unit, row.function, quint16(reg), content) + QByteArray(2, '\0'); // room for the check
-    r.replyKind = row.replyKind;
-    r.monitorCount = 8;
-    return r;
+    return device::encodeWord(encoding, int(n));
 }
 
 std::optional<quint8> parseUnitAddress(const QString &text, const QLocale &locale)
 {
     const Parsed p = parseNumber(text, locale);
-    if (p.kind != Parse::Number || p.value != std::floor(p.value) || p.value < 0 || p.value > MaxUnitAddress)
+    if (p.kind != Parse::Number || p.value != std::floor(p.value) || p.value < rtu::BroadcastUnit ||
+        p.value > MaxUnitAddress)
         return std::nullopt;
     return quint8(p.value);
 }
@@ -348,66 +203,26 @@ Request buildClockWrite(const QDateTime &when, quint8 unit)
 {
     if (!when.isValid())
         return refused(QStringLiteral("无法读取电脑的当前时间，没有设置设备时钟。"));
-    // In register order: year, month, day, hour, minute, weekday, second.
-    const QDate d = when.date();
-    const QTime t = when.time();
-    const int year = d.year();
-    const quint8 fields[] = {
-        bcd(year < 0 ? -year % 100 : year % 100),
-        bcd(d.month()),
-        bcd(d.day()),
-        bcd(t.hour()),
-        bcd(t.minute()),
-        quint8(d.dayOfWeek()), // Monday 1 .. Sunday 7, the plain number
-        bcd(t.second()),
-    };
     Request r;
-    r.frame = rtu::header(unit, rtu::WriteMultiple, rtu::ClockRegister, rtu::ClockRegisterCount);
-    r.frame.append(char(2 * rtu::ClockRegisterCount));
-    for (const quint8 field : fields)
-        rtu::appendWord(r.frame, field); // the high byte of every register is 0
-    r.frame.append(2, '\0');             // room for the check
+    r.frame = device::writeBlockRequest(unit, device::ClockRegister, device::clockWords(when));
+    r.frame.append(2, '\0'); // room for the check
     r.replyKind = 0;
-    r.monitorCount = 23;
+    r.monitorCount = int(r.frame.size());
     return r;
 }
 
 Request buildServerAddressWrite(const QString &text, quint8 unit)
 {
-    // The device stores one byte per character; only printable ASCII is the same byte in every code
-    // page, and a control character would end up inside the device's connect string.
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char32_t c = text.at(i).isHighSurrogate() && i + 1 < text.size()
-                               ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-                               : text.at(i).unicode();
-        if (c < 0x20 || c > 0x7E) {
-            const QString shown =
-                QChar::isPrint(c) ? QChar(0x201C) + QString::fromUcs4(&c, 1) + QChar(0x201D)
-                                  : QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
-            return refused(QStringLiteral("服务器地址中的字符%1无法写入设备。\n"
-                                          "只能使用英文字母、数字、空格和半角符号。")
-                               .arg(shown));
-        }
-    }
-    if (text.size() > MaxServerAddressLength)
-        return refused(QStringLiteral("服务器地址太长：共 %1 个字符，设备最多保存 %2 个字符。")
-                           .arg(text.size())
-                           .arg(MaxServerAddressLength));
-
-    // Two characters a register: 29 character bytes, then the length in the last byte of the block.
-    QByteArray request =
-        rtu::header(unit, rtu::WriteMultiple, rtu::ServerAddressRegister, rtu::ServerAddressRegisterCount);
-    request.append(char(2 * rtu::ServerAddressRegisterCount));
-    for (const QChar c : text)
-        request.append(char(c.unicode()));
-    request.append(MaxServerAddressLength - text.size(), '\0');
-    request.append(char(text.size()));
-    // The request proper is the first 39 bytes with its own CRC; the device ignores the twelve zero
-    // bytes after it, whose last two the link fills (with 00 00, since a CRC over a valid frame is 0).
+    const QString refusal = device::serverAddressRefusal(text);
+    if (!refusal.isEmpty())
+        return refused(refusal);
+    // The device ignores the twelve zero bytes after the request, whose last two the link fills (with
+    // 00 00, since a CRC over a valid frame is 0).
     Request r;
-    r.frame = rtu::withCrc(request) + QByteArray(12, '\0');
+    r.frame = device::serverAddressRequest(unit, text);
+    r.monitorCount = int(r.frame.size());
+    r.frame.append(12, '\0');
     r.replyKind = 0;
-    r.monitorCount = 39;
     return r;
 }
 

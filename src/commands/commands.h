@@ -1,8 +1,11 @@
-// Every device command as data, and the builders that turn a row and the window's texts into a request.
-// Builders are pure: no I/O, no widgets. A request comes back as the link's Outgoing value, without its
-// CRC (the last two bytes are 0); DeviceLink::send completes it.
+// Typed texts to requests: the number notation of the window's boxes and of qm27ctl, the unit address,
+// typed values to register contents, and the clock and text-block writes. Builders are pure: no I/O, no
+// widgets. A request comes back as the link's Outgoing value, without its CRC (the last two bytes are 0);
+// DeviceLink::send completes it.
 #pragma once
 
+#include "device/codec.h"
+#include "device/rtuframe.h"
 #include "link/exchange.h"
 
 #include <QByteArray>
@@ -10,39 +13,10 @@
 #include <QLocale>
 #include <QString>
 #include <optional>
-#include <span>
 
 namespace commands {
 
-inline constexpr int ChannelCount = 8;            // T1..T6, ST, SRH
-inline constexpr int MaxUnitAddress = 247;        // highest Modbus unit address; 0 is broadcast
-inline constexpr int MaxServerAddressLength = 29; // text bytes in the server-address block
-
-// Where a written register content comes from.
-enum class Source {
-    None,        // a read
-    On,          // writes 00 01
-    Off,         // writes 00 00
-    ByteBox,     // the number typed in valueBox, 0 to 255
-    UnsignedBox, // the number typed in valueBox, 0 to 65535
-    TenthsBox,   // ten times the number typed in valueBox, -32768 to 32767, two's complement
-};
-
-struct CommandRow
-{
-    const char *button;     // objectName of the button
-    quint16 reg;            // the register, or the block base for channel commands
-    quint8 function;        // 3 or 6
-    Source source;          // Source::None for reads
-    const char *valueBox;   // box read by a write, nullptr otherwise
-    quint8 replyKind;       // decoder of the reply; 0 for writes
-    const char *channelBox; // RYCH, adjustCH or slch for channel commands, nullptr otherwise
-    quint16 readCount = 1;  // registers read (15 for the server-address block)
-};
-
-// Every single-register command of the window (fixed registers, channel blocks, the server-address read).
-std::span<const CommandRow> commandTable();
-const CommandRow *findCommand(QStringView button);
+inline constexpr int MaxUnitAddress = rtu::MaxUnitAddress; // highest Modbus unit address; 0 is broadcast
 
 // What to send (frame complete but for the CRC, reply kind, bytes the monitor line shows; the frame is
 // empty when refused), or the message for the user that refuses it.
@@ -51,14 +25,14 @@ struct Request : Outgoing
     QString error;
     bool ok() const { return error.isEmpty(); }
 };
+// A refusal: the message and no frame.
+Request refused(const QString &message);
 
-// Builds the request of one row. unit is the device address; channel the channel box's list index
-// (-1 when none is chosen; ignored by rows without a channel box); typed the text of the row's value box
-// (ignored by rows without one). Refuses, with a message for the user and no frame, a channel row
-// without a channel ("请选择通道") and a typed value that does not encode: not a number, empty, or out
-// of range after rounding half to even (tenths: ten times the value, -32768 to 32767).
-Request buildSingleRegister(const CommandRow &row, quint8 unit, int channel, const QString &typed,
-                            const QLocale &locale = QLocale());
+// The register content of a number typed for a single register of encoding (byte, unsigned or tenths),
+// or nothing with *error the message for the user: not a number, empty, or out of range after rounding
+// half to even (tenths: ten times the value, -32768 to 32767).
+std::optional<quint16> encodeTyped(device::Encoding encoding, const QString &typed, const QLocale &locale,
+                                   QString *error);
 
 // The device address box: a whole number 0 to 247 in the same notation as typed values ("5", " 5 ",
 // "5.0"). Refused text gives std::nullopt.
@@ -85,17 +59,18 @@ public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
-// "2024年03月05日14时07分09秒", the text shown in shijian.
+// "2024年03月05日14时07分09秒", the text the window shows for the clock it sets.
 QString clockText(const QDateTime &when);
 // The 23-byte function-16 write of registers 60 to 66 in packed BCD (weekday Monday 1 .. Sunday 7 as a
 // plain number), all seven fields from the one reading `when`: the window reads the clock once for the
-// frame and for shijian, so a press at the turn of a year cannot mix two years. An invalid reading is
+// frame and for its text, so a press at the turn of a year cannot mix two years. An invalid reading is
 // refused. Reply kind 0, monitor count 23.
 Request buildClockWrite(const QDateTime &when, quint8 unit);
 
-// The 51-byte server-address write: the 39-byte function-16 request of registers 70 to 84 with its own
-// CRC at offsets 37 and 38, then twelve zero bytes; monitor count 39 (the request proper).
-// Refuses more than 29 characters or any character outside printable ASCII (0x20..0x7E).
+// The window's 51-byte server-address write: the 39-byte request of device::serverAddressRequest with its
+// own CRC at offsets 37 and 38, then the twelve zero bytes the window has always sent after it; monitor
+// count 39 (the request proper). A batch sends the request alone: a device that frames by length would
+// take the zeros for the start of the next frame. Refuses what device::serverAddressRefusal refuses.
 Request buildServerAddressWrite(const QString &text, quint8 unit);
 
 } // namespace commands

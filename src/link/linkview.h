@@ -19,7 +19,7 @@ public:
     // colour is laid out 0x00BBGGRR (1 from the device gives 255, pure red).
     virtual void showColour(const QString &control, quint32 colour) = 0;
 
-    // ComboPort and cmdOpenPort enabled exactly when closed, cmdClosePort exactly when open.
+    // The port choice and the open button enabled exactly when closed, the close button exactly when open.
     virtual void setPortControls(bool portOpen) = 0;
 
     // A message box with only an OK button, no icon and the application's title.

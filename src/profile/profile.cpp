@@ -1,8 +1,9 @@
 // Profile values: JSON out in model order, JSON in with every key, type and range checked, values as
-// text, register contents to values and values to write requests through the command table's builders.
+// text, register contents to values and values to write requests through the register map's encodings.
 #include "profile.h"
 
-#include "link/replydecoder.h"
+#include "device/codec.h"
+#include "device/rtuframe.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,8 +16,6 @@
 namespace profile {
 
 namespace {
-
-constexpr int TextBytes = 2 * 15; // the server-address block: 29 characters and the length byte
 
 const QString FormatName = QStringLiteral("qm27-profile");
 
@@ -50,17 +49,12 @@ struct Range
 
 Range rangeOf(const Setting &s)
 {
-    switch (s.kind) {
-    case Kind::Address:
-        return {1, double(commands::MaxUnitAddress)};
-    case Kind::Tenths:
-        return {-3276.8, 3276.7};
-    case Kind::Switch:
-    case Kind::Connection:
-        return {0, 1};
-    default:
-        return {0, 65535};
-    }
+    if (s.kind == Kind::Address)
+        return {double(rtu::MinUnitAddress), double(rtu::MaxUnitAddress)};
+    const device::Range r = device::rangeOf(s.entry().encoding);
+    if (s.kind == Kind::Tenths)
+        return {r.low / 10.0, r.high / 10.0};
+    return {double(r.low), double(r.high)};
 }
 
 // A number for a numeric setting, or nothing when it is out of range or has more decimals than allowed.
@@ -71,7 +65,8 @@ std::optional<Value> numberValue(const Setting &s, double v)
     const Range r = rangeOf(s);
     if (s.kind == Kind::Tenths) {
         const double tenths = std::round(v * 10.0);
-        if (std::fabs(v * 10.0 - tenths) > 1e-6 || tenths < -32768 || tenths > 32767)
+        if (std::fabs(v * 10.0 - tenths) > 1e-6 || tenths < device::TenthsRange.low ||
+            tenths > device::TenthsRange.high)
             return std::nullopt;
         return Value{int(tenths), {}};
     }
@@ -82,9 +77,9 @@ std::optional<Value> numberValue(const Setting &s, double v)
 
 std::optional<Value> textValue(const QString &text, QString *error)
 {
-    const commands::Request r = commands::buildServerAddressWrite(text, 0);
-    if (!r.ok()) {
-        *error = r.error;
+    const QString refusal = device::serverAddressRefusal(text);
+    if (!refusal.isEmpty()) {
+        *error = refusal;
         return std::nullopt;
     }
     return Value{0, text};
@@ -188,9 +183,10 @@ QString allowedText(const Setting &s)
     case Kind::Connection:
         return QStringLiteral(" \"domain\"（域名）或 \"ip\"");
     case Kind::Tenths:
-        return QStringLiteral(" -3276.8 到 3276.7 之间的数（精确到 0.1）");
+        return QStringLiteral(" %1 到 %2 之间的数（精确到 0.1）")
+            .arg(device::tenthsText(device::TenthsRange.low), device::tenthsText(device::TenthsRange.high));
     case Kind::Text:
-        return QStringLiteral("最多 %1 个半角字符的文本").arg(commands::MaxServerAddressLength);
+        return QStringLiteral("最多 %1 个半角字符的文本").arg(device::MaxServerAddressLength);
     default: {
         const Range r = rangeOf(s);
         return QStringLiteral(" %1 到 %2 之间的整数").arg(r.low).arg(r.high);
@@ -236,56 +232,35 @@ std::optional<Value> parseValueText(const Setting &s, const QString &text, QStri
 
 Value decodeWords(const Setting &s, const QList<quint16> &words)
 {
-    const quint16 w = words.value(0);
-    switch (s.kind) {
-    case Kind::Switch:
-    case Kind::Connection:
-        return {w != 0 ? 1 : 0, {}};
-    case Kind::Address:
-        return {w & 0xFF, {}};
-    case Kind::Tenths:
-        return {int(qint16(w)), {}};
-    case Kind::Text: {
-        // The block as the window's read reply carries it, decoded by the window's own decoder.
-        QByteArray block(3, '\0');
-        block[2] = char(TextBytes);
-        for (int k = 0; k < TextBytes / 2; ++k) {
-            const quint16 word = words.value(k);
-            block.append(char(word >> 8));
-            block.append(char(word & 0xFF));
-        }
-        block.append(2, '\0');
-        QString text;
-        replies::textBlock(block, &text);
-        return {0, text};
-    }
-    default:
-        return {int(w), {}};
-    }
+    const device::Encoding encoding = s.entry().encoding;
+    if (encoding == device::Encoding::Text)
+        return {0, device::decodeText(words)};
+    return {device::decodeWord(encoding, words.value(0)), {}};
 }
 
 commands::Request buildWrite(const Setting &s, const Value &v, quint8 unit)
 {
-    commands::Request r;
-    const int channel = std::max(0, s.channel);
-    switch (s.kind) {
-    case Kind::Switch:
-    case Kind::Connection:
-        r = commands::buildSingleRegister(*(v.number ? s.writeOn : s.writeOff), unit, channel, {});
-        break;
-    case Kind::Text:
-        r = commands::buildServerAddressWrite(v.text, unit);
-        break;
-    case Kind::Count:
-        r.error = QStringLiteral("%1 只能读取").arg(s.name);
-        return r;
-    default:
-        r = commands::buildSingleRegister(*s.write, unit, channel, valueText(s, v), QLocale::c());
-        break;
+    if (s.readOnly())
+        return commands::refused(QStringLiteral("%1 只能读取").arg(s.name));
+    const device::Register &r = s.entry();
+    commands::Request request;
+    if (r.encoding == device::Encoding::Text) {
+        // The request alone, without the twelve zero bytes the window sends after it.
+        const QString refusal = device::serverAddressRefusal(v.text);
+        if (!refusal.isEmpty())
+            return commands::refused(refusal);
+        request.frame = device::serverAddressRequest(unit, v.text);
+        request.monitorCount = int(request.frame.size());
+        request.frame.chop(2); // the runner appends the check
+        return request;
     }
-    if (r.ok())
-        r.frame.chop(2); // the runner appends the check
-    return r;
+    const int number = r.encoding == device::Encoding::OnOff ? (v.number ? 1 : 0) : v.number;
+    const std::optional<quint16> word = device::encodeWord(r.encoding, number);
+    if (!word)
+        return commands::refused(QStringLiteral("%1：应为%2，实际为 %3").arg(s.key, allowedText(s), valueText(s, v)));
+    request.frame = device::writeRequest(unit, r, std::max(0, s.channel), *word);
+    request.monitorCount = int(request.frame.size()) + 2;
+    return request;
 }
 
 QList<Difference> compare(const Profile &file, const Profile &device, bool withAddress)

@@ -5,6 +5,8 @@
 
 #include "settingsmodel.h"
 
+#include "commands/commands.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>

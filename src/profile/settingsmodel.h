@@ -1,9 +1,9 @@
-// Every setting of the device as one model derived from the command table: its profile key, its name on
-// the window's pages, the register it lives in and how its register content reads and writes. Registers
-// and encodings come from commands::commandTable(); this file only names them.
+// Every setting of the device as the profile sees it: a view on the register map (device/registermap.h)
+// with the profile's key, the name shown for it, the register of its channel and the kind of value a
+// profile holds for it.
 #pragma once
 
-#include "commands/commands.h"
+#include "device/registermap.h"
 
 #include <QList>
 #include <QString>
@@ -25,25 +25,21 @@ enum class Kind {
 struct Setting
 {
     QString key;      // "address", "storage_interval_s", "T1.relay_upper", "stored_records"
-    QString name;     // the caption on the window's page
+    QString name;     // the name on the window's pages
     int channel = -1; // 0..7 for T1..SRH, -1 for fixed settings
     QString field;    // the key inside a channel ("relay_upper"); equals key for fixed settings
     Kind kind = Kind::Unsigned;
     quint16 reg = 0;   // first register (the text block is 15 registers from here)
     quint16 count = 1; // registers
-    const commands::CommandRow *read = nullptr;
-    // The write rows: one for typed values, an On and an Off row for switches; none for the text block
-    // (it has its own builder) and the record count (read only).
-    const commands::CommandRow *write = nullptr;
-    const commands::CommandRow *writeOn = nullptr;
-    const commands::CommandRow *writeOff = nullptr;
+    device::Meaning meaning = device::Meaning::Address; // its row of the register map
 
+    const device::Register &entry() const { return device::entry(meaning); }
     bool readOnly() const { return kind == Kind::Count; }
     bool isChannel() const { return channel >= 0; }
 };
 
 // "T1" .. "T6", "ST", "SRH", in register order.
-const QStringList &channelNames();
+using device::channelNames;
 
 // Every setting in register order: fixed settings, then per channel block T1..SRH, then the record
 // count last. Keys are unique.

@@ -164,7 +164,8 @@ ControlMap buildControls(QWidget *client)
         if (ctl.kind == Kind::TabControl)
             tabs = static_cast<TabControl *>(widget);
     }
-    Q_ASSERT(tabs);
+    if (!tabs)
+        return controls; // no tab control in the table: no pages to fill
 
     for (const PageSpec &pageSpec : tabPages()) {
         auto *page = new QWidget;
@@ -185,14 +186,6 @@ ControlMap buildControls(QWidget *client)
     tabs->setCurrentIndex(0);
     fitClockText(controls.get<QLineEdit>(QStringLiteral("shijian")));
     return controls;
-}
-
-const QStringList &channelNames()
-{
-    static const QStringList names = {QStringLiteral("T1"), QStringLiteral("T2"), QStringLiteral("T3"),
-                                      QStringLiteral("T4"), QStringLiteral("T5"), QStringLiteral("T6"),
-                                      QStringLiteral("ST"), QStringLiteral("SRH")};
-    return names;
 }
 
 void setComboText(QComboBox *box, const QString &text)

@@ -2,6 +2,8 @@
 // name the tables don't hold is a programming fault and stops the program with the name.
 #pragma once
 
+#include "device/registermap.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -38,8 +40,8 @@ private:
 // each with its objectName, geometry, font and initial text.
 ControlMap buildControls(QWidget *client);
 
-// The channel box entries, "T1" to "T6", "ST", "SRH".
-const QStringList &channelNames();
+// The channel box entries, "T1" to "T6", "ST", "SRH": the device's channel names.
+using device::channelNames;
 
 // Puts text into an editable combo box; the list follows the name when it holds it, so the arrow keys
 // step on from there.

@@ -5,6 +5,7 @@
 #include "profilemenu.h"
 
 #include "commandcaption.h"
+#include "commandtable.h"
 #include "commands/commands.h"
 #include "controls.h"
 #include "controltable.h"
@@ -15,6 +16,7 @@
 #include "networkwait.h"
 #include "outcomeviews.h"
 #include "portbox.h"
+#include "replytable.h"
 #include "scandialog.h"
 #include "settingsbinder.h"
 #include "windowplacement.h"
@@ -95,6 +97,8 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
     timer->setObjectName(QStringLiteral("Timer2"));
     timer->setInterval(10);
 
+    // Replies decode into this window's controls.
+    replies::setDecoder(&ui::decodeReply);
     m_link = new DeviceLink(port, this, this);
     wireCommands();
     // The status line below the client area, "通信记录" and --log: before the window fixes its size.
@@ -126,9 +130,9 @@ MainWindow::~MainWindow()
 
 void MainWindow::wireCommands()
 {
-    for (const commands::CommandRow &row : commands::commandTable()) {
+    for (const ui::CommandRow &row : ui::commandTable()) {
         auto *button = control<QPushButton>(QString::fromLatin1(row.button));
-        const commands::CommandRow *entry = &row;
+        const ui::CommandRow *entry = &row;
         connect(button, &QPushButton::clicked, this, [this, entry, button] {
             const auto *channel =
                 entry->channelBox ? control<QComboBox>(QString::fromLatin1(entry->channelBox)) : nullptr;
@@ -154,7 +158,7 @@ std::optional<quint8> MainWindow::unitAddress(const QString &caption)
     return unit;
 }
 
-void MainWindow::runCommand(const commands::CommandRow &row, const QString &caption)
+void MainWindow::runCommand(const ui::CommandRow &row, const QString &caption)
 {
     const std::optional<quint8> unit = unitAddress(caption);
     if (!unit)
@@ -163,7 +167,7 @@ void MainWindow::runCommand(const commands::CommandRow &row, const QString &capt
         row.channelBox ? control<QComboBox>(QString::fromLatin1(row.channelBox))->currentIndex() : -1;
     const QString typed =
         row.valueBox ? control<QLineEdit>(QString::fromLatin1(row.valueBox))->text() : QString();
-    send(commands::buildSingleRegister(row, *unit, channel, typed), caption);
+    send(ui::buildSingleRegister(row, *unit, channel, typed), caption);
 }
 
 void MainWindow::send(commands::Request request, const QString &caption)

@@ -3,9 +3,10 @@
 // Configure.txt; the window wires the buttons to the link and is the link's view (monitor, decoded
 // values, messages).
 //
-//   button click -> commands:: builds the Outgoing request from the row and the window's texts
+//   button click -> the command table's row (commandtable.h) and the window's texts build the Outgoing
+//                   request
 //                -> DeviceLink::send: reply kind, CRC, transmit, "发送:" line, wait with the window live
-//   port bytes   -> DeviceLink: accumulate, check, decode by the reply kind
+//   port bytes   -> DeviceLink: accumulate, check, decode by the reply kind (the window's replytable.h)
 //                -> showText / showColour here, by the control's objectName; "接收: " line
 #pragma once
 
@@ -28,9 +29,11 @@ class QPushButton;
 
 namespace commands {
 class Clock;
-struct CommandRow;
 struct Request;
 } // namespace commands
+namespace ui {
+struct CommandRow;
+} // namespace ui
 
 class MainWindow : public QMainWindow, public LinkView
 {
@@ -78,7 +81,7 @@ private:
 
     // The device address box, or a message and a refusal reported for caption.
     std::optional<quint8> unitAddress(const QString &caption);
-    void runCommand(const commands::CommandRow &row, const QString &caption);
+    void runCommand(const ui::CommandRow &row, const QString &caption);
     // Sends a built request with its reply kind and caption, or shows why it was refused.
     void send(commands::Request request, const QString &caption);
     void setDeviceClock();

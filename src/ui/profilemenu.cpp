@@ -6,11 +6,10 @@
 #include "mainwindow.h"
 #include "profiledialog.h"
 
+#include "commandtable.h"
 #include "commands/commands.h"
-#include "link/crc.h"
 #include "link/devicelink.h"
-#include "link/replydecoder.h"
-#include "link/rtuframe.h"
+#include "replytable.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -18,30 +17,6 @@
 #include <QMenuBar>
 
 using namespace profile;
-
-namespace {
-
-// The read reply a setting's own read button would get, so the window's decoder shows it.
-QByteArray replyOf(const Setting &s, const Value &v)
-{
-    QByteArray body;
-    body.append(char(0));
-    body.append(char(rtu::ReadHolding));
-    if (s.kind == Kind::Text) {
-        QByteArray text = v.text.toLatin1().left(2 * s.count - 1);
-        const qsizetype length = text.size();
-        text.resize(2 * s.count - 1, '\0');
-        body.append(char(2 * s.count));
-        body.append(text);
-        body.append(char(length));
-    } else {
-        body.append(char(2));
-        rtu::appendWord(body, quint16(v.number));
-    }
-    return rtu::withCrc(body);
-}
-
-} // namespace
 
 ProfileMenu::ProfileMenu(MainWindow *window) : QObject(window), m_window(window)
 {
@@ -116,7 +91,8 @@ void ProfileMenu::showOnPages(const Profile &read)
             showSetting(*s, read.values.value(s->key));
             continue;
         }
-        auto *box = m_window->findChild<QComboBox *>(QLatin1String(s->read->channelBox));
+        const char *channelBox = ui::channelBoxOf(s->meaning);
+        auto *box = channelBox ? m_window->findChild<QComboBox *>(QLatin1String(channelBox)) : nullptr;
         if (box && box->currentIndex() == s->channel)
             showSetting(*s, read.values.value(s->key));
     }
@@ -127,13 +103,14 @@ void ProfileMenu::showChannel(const QString &channelBox, int channel)
     if (!m_lastRead || channel < 0)
         return;
     for (const Setting &s : settings())
-        if (s.channel == channel && channelBox == QLatin1String(s.read->channelBox) && m_lastRead->has(s.key))
+        if (s.channel == channel && channelBox == QLatin1String(ui::channelBoxOf(s.meaning)) &&
+            m_lastRead->has(s.key))
             showSetting(s, m_lastRead->values.value(s.key));
 }
 
 void ProfileMenu::showSetting(const Setting &s, const Value &v)
 {
-    const replies::Decoded d = replies::decode(s.read->replyKind, replyOf(s, v));
+    const replies::Decoded d = ui::showValue(s.meaning, v.number, v.text);
     if (d.shape == replies::Decoded::Shape::Text)
         m_window->showText(d.control, d.text);
     else if (d.shape == replies::Decoded::Shape::Colour)

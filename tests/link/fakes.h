@@ -1,9 +1,11 @@
 // Test doubles for the link: a serial port that records what is written and lets a test deliver bytes,
-// receive events and a lost device, and a window that records what the link shows. Header only.
+// receive events and a lost device, and a window that records what the link shows, with replies decoded
+// into its controls as the window decodes them. Header only.
 #pragma once
 
 #include "link/linkview.h"
 #include "link/serialport.h"
+#include "ui/replytable.h"
 
 #include <QByteArray>
 #include <QList>
@@ -124,6 +126,8 @@ public:
     QStringList messages;
     QStringList calls; // "controls", "message", "text", "colour" in call order
     std::function<void(const QString &)> onMessage;
+
+    RecordingView() { replies::setDecoder(&ui::decodeReply); }
 
     void setMonitorText(const QString &text) override { monitor = text; }
     void appendMonitorText(const QString &text) override { monitor += text; }

@@ -34,7 +34,7 @@ public:
         const int reg = e.reg(), count = e.count();
         if (answerCount >= 0 && requests.size() > answerCount)
             return noReply(e);
-        if (fn == rtu::ReadHolding && count > 1 && reg != rtu::ServerAddressRegister) {
+        if (fn == rtu::ReadHolding && count > 1 && reg != device::ServerAddressRegister) {
             if (blocks == Blocks::Silent)
                 return noReply(e);
         }

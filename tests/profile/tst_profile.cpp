@@ -1,6 +1,7 @@
 // The profile core on the simulated device model: the settings model against the command table, JSON
 // out and in (every kind of bad profile), read all with block reads and with the one-register fallback,
 // compare, write with verify, the address rule, a device that goes away half-way, and cancel.
+#include "device/codec.h"
 #include "profile/deviceio.h"
 #include "simrunner.h"
 
@@ -77,6 +78,7 @@ private slots:
     void compareSkipsAddressAndFigures();
     void writeOnlyDifferencesAndVerify();
     void writeNothingCostsOneRead();
+    void serverAddressWriteIsTheRequestAlone();
     void writeAddressOnlyWhenAskedAndLast_data();
     void writeAddressOnlyWhenAskedAndLast();
     void writeReportsMismatchAndRefusal();
@@ -117,7 +119,7 @@ void TestProfile::modelFollowsCommandTable()
     // settings.
     QCOMPARE(settings().size(), 8 + 9 * 8 + 1);
     for (const Setting &each : settings())
-        QVERIFY(each.reg != 92 && each.reg != 93 && each.reg != rtu::ClockRegister);
+        QVERIFY(each.reg != 92 && each.reg != 93 && each.reg != device::ClockRegister);
 }
 
 void TestProfile::jsonRoundTrip()
@@ -349,6 +351,24 @@ void TestProfile::writeOnlyDifferencesAndVerify()
     QCOMPARE(trace.mid(0, 14).join(' ').count(":3/"), 14);
     QVERIFY(trace.at(14).contains(":6/"));
     QVERIFY(trace.last().contains(":3/"));
+}
+
+void TestProfile::serverAddressWriteIsTheRequestAlone()
+{
+    // The 39-byte function-16 request and nothing after it: a device that frames by length would take
+    // trailing zeros for the start of the next request.
+    SimRunner runner;
+    BlockMemory memory;
+    Profile target;
+    target.values.insert(QStringLiteral("server"), Value{0, QStringLiteral("10.0.0.9,502")});
+    Batch batch(runner);
+    QCOMPARE(writeProfile(batch, 1, target, {}, memory).status, Status::Done);
+    const auto write = std::find_if(runner.requests.cbegin(), runner.requests.cend(),
+                                    [](const QByteArray &r) { return rtu::byteAt(r, 1) == rtu::WriteMultiple; });
+    QVERIFY(write != runner.requests.cend());
+    QCOMPARE(*write, device::serverAddressRequest(1, QStringLiteral("10.0.0.9,502")));
+    QCOMPARE(write->size(), 39);
+    QCOMPARE(runner.device.serverAddressText(), QByteArray("10.0.0.9,502"));
 }
 
 void TestProfile::writeNothingCostsOneRead()

@@ -2,6 +2,7 @@
 // monitor lines, and the value a reply puts into its box or indicator; refused input sends nothing.
 #include "harness.h"
 #include "link/rtuframe.h"
+#include "ui/commandtable.h"
 #include "ui/controls.h"
 
 #include <QPlainTextEdit>
@@ -413,7 +414,7 @@ void TestCommandWiring::everyTableButtonSendsItsOwnRegister()
         h.port.injectLater(request[1] == 6 ? request : hex("00 03 02 00 01 44 44"));
     };
 
-    for (const commands::CommandRow &row : commands::commandTable()) {
+    for (const ui::CommandRow &row : ui::commandTable()) {
         QPushButton *button = h.button(QString::fromLatin1(row.button));
         QVERIFY2(button, row.button);
         h.port.writes.clear();
@@ -422,7 +423,7 @@ void TestCommandWiring::everyTableButtonSendsItsOwnRegister()
         const QByteArray frame = h.port.writes.first();
         QCOMPARE(quint8(frame[1]), row.function);
         const int reg = rtu::wordAt(frame, 2);
-        QCOMPARE(reg, row.reg + (row.channelBox ? channel : 0));
+        QCOMPARE(reg, row.reg() + (row.channelBox ? channel : 0));
         QCOMPARE(h.window->link()->replyKind(), row.replyKind);
     }
     QVERIFY(h.messages.isEmpty());

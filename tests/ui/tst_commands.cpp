@@ -1,13 +1,15 @@
-// Requests built from the command table, typed values, the clock block and the server-address block,
-// compared byte for byte with frames whose CRC is completed here as the link completes it.
+// Requests built from the window's command table, typed values, the clock block and the server-address
+// block, compared byte for byte with frames whose CRC is completed here as the link completes it.
 #include "commands/commands.h"
 #include "link/rtuframe.h"
 #include "support/fixedclock.h"
+#include "ui/commandtable.h"
 
 #include <QSet>
 #include <QTest>
 
 using namespace commands;
+using namespace ui;
 
 namespace {
 
@@ -73,8 +75,7 @@ void TstCommands::tableRows()
         buttons.insert(name);
         QCOMPARE(findCommand(name), &row);
 
-        const bool typed = row.source == Source::ByteBox || row.source == Source::UnsignedBox ||
-                           row.source == Source::TenthsBox;
+        const bool typed = row.source == Source::Typed;
         QCOMPARE(row.valueBox != nullptr, typed);
         if (row.function == 3) {
             QCOMPARE(row.source, Source::None);
@@ -86,7 +87,7 @@ void TstCommands::tableRows()
         }
         if (row.channelBox) {
             // Eight channels per block; the last block ends at 257.
-            QVERIFY2(row.reg >= 170 && row.reg <= 250 && row.reg % 10 == 0, qPrintable(name));
+            QVERIFY2(row.reg() >= 170 && row.reg() <= 250 && row.reg() % 10 == 0, qPrintable(name));
         }
     }
     QVERIFY(!findCommand(u"Command999"));
