@@ -141,3 +141,72 @@ if [ ! -f "$QT_PREFIX/.complete" ]; then
 fi
 echo "Qt for Windows: $QT_PREFIX"
 [ "$QT_ONLY" = 1 ] && exit 0
+
+# --- The programs and tests for Windows -----------------------------------------------------------
+BUILD="$ROOT/build-win"
+MINGW_RUNTIME_DIRS=(/usr/lib/gcc/$TRIPLE/12-posix /usr/$TRIPLE/lib)
+if [ ! -f "$BUILD/build.ninja" ]; then
+    # Tests are run by ctest through Wine (the emulator), one Windows program each.
+    "$QT_PREFIX/bin/qt-cmake" -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
+        >"$BUILD.configure.log" 2>&1 || { cat "$BUILD.configure.log"; exit 1; }
+fi
+"${NICE[@]}" cmake --build "$BUILD" -j "$JOBS"
+
+# --- The zip ----------------------------------------------------------------------------------------
+VERSION=$(sed -n 's/^project(qm27-config VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+NAME="qm27-config-$VERSION-win64"
+STAGE="$BUILD/dist/$NAME"
+rm -rf "$BUILD/dist"
+mkdir -p "$STAGE/platforms" "$STAGE/styles" "$STAGE/licenses"
+cp "$BUILD/src/ui/qm27-config.exe" "$BUILD/src/cli/qm27ctl.exe" "$BUILD/sim/qm27-sim.exe" "$STAGE/"
+# The platform plugin draws the windows; the Vista style makes them look like the system's own.
+cp "$QT_PREFIX/plugins/platforms/qwindows.dll" "$STAGE/platforms/"
+cp "$QT_PREFIX/plugins/styles/qwindowsvistastyle.dll" "$STAGE/styles/"
+
+# Every DLL the programs and plugins load that is not part of Windows: Qt's and the MinGW runtime's,
+# followed from each file's import table.
+dll_dirs=("$QT_PREFIX/bin" "${MINGW_RUNTIME_DIRS[@]}")
+pending=("$STAGE"/*.exe "$STAGE"/platforms/*.dll "$STAGE"/styles/*.dll)
+while [ ${#pending[@]} -gt 0 ]; do
+    file=${pending[0]}
+    pending=("${pending[@]:1}")
+    while read -r dll; do
+        [ -f "$STAGE/$dll" ] && continue
+        for dir in "${dll_dirs[@]}"; do
+            if [ -f "$dir/$dll" ]; then
+                cp "$dir/$dll" "$STAGE/"
+                pending+=("$STAGE/$dll")
+                break
+            fi
+        done
+    done < <($TRIPLE-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
+done
+$TRIPLE-strip --strip-unneeded "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/platforms/*.dll "$STAGE"/styles/*.dll
+
+# The readme in UTF-8 with a byte order mark and CR LF: Notepad of every Windows version reads it so.
+{ printf '\xEF\xBB\xBF'; sed "s/@VERSION@/$VERSION/g; s/\$/\r/" "$ROOT/packaging/windows/说明.txt"; } \
+    >"$STAGE/说明.txt"
+if [ -f "$ROOT/LICENSE" ]; then
+    sed 's/$/\r/' "$ROOT/LICENSE" >"$STAGE/licenses/qm27-config-LICENSE.txt"
+else
+    sed 's/$/\r/' "$ROOT/packaging/windows/qm27-config-LICENSE.txt" >"$STAGE/licenses/qm27-config-LICENSE.txt"
+fi
+for text in LGPL-3.0-only GPL-3.0-only; do
+    sed 's/$/\r/' "$QT_CACHE/src/LICENSES/$text.txt" >"$STAGE/licenses/Qt-$text.txt"
+done
+# Debian's record of every copyright and licence in Qt's source, the bundled libraries' included.
+sed 's/$/\r/' "$QT_CACHE/src/debian/copyright" >"$STAGE/licenses/Qt-copyright.txt"
+sed "s/@QT_DEB_VERSION@/$QT_DEB_VERSION/g; s/@QT_VERSION@/$QT_VERSION/g; s/\$/\r/" \
+    "$ROOT/packaging/windows/QT-SOURCE.txt" >"$STAGE/licenses/QT-SOURCE.txt"
+sed 's/$/\r/' /usr/share/doc/gcc-mingw-w64-base/copyright >"$STAGE/licenses/MinGW-GCC-runtime-copyright.txt"
+sed 's/$/\r/' /usr/share/doc/mingw-w64-x86-64-dev/copyright >"$STAGE/licenses/MinGW-w64-copyright.txt"
+
+mkdir -p "$ROOT/dist"
+ZIP="$ROOT/dist/$NAME.zip"
+rm -f "$ZIP"
+# Stored times are the last commit's, so one commit zips to the same bytes.
+STAMP=$(git -C "$ROOT" log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/null || date +%Y%m%d%H%M.%S)
+find "$BUILD/dist" -exec touch -h -t "$STAMP" {} +
+(cd "$BUILD/dist" && find "$NAME" -print | LC_ALL=C sort | zip -q -X -@ "$ZIP")
+echo "Built ${ZIP#"$ROOT"/} ($(du -k "$ZIP" | cut -f1) KiB)"

@@ -4,7 +4,12 @@
 
 #include "serialport.h"
 
+#ifdef Q_OS_WIN
+class WinSerialAdapter;
+using SerialAdapter = WinSerialAdapter;
+#else
 class SerialAdapter;
+#endif
 class TcpAdapter;
 
 class AnyPort : public SerialPortInterface
@@ -23,6 +28,8 @@ public:
     bool isOpen() const override;
     void write(const QByteArray &bytes) override;
     QByteArray readAll() override;
+    void discardInput() override;
+    int frameSilenceMs() const override;
 
     // True when the selected port is a network connection.
     bool isNetwork() const;
