@@ -5,7 +5,7 @@
 #include "link/portname.h"
 #include "link/requestengine.h"
 #include "link/serialadapter.h"
-#include "profile/deviceio.h"
+#include "bus/deviceio.h"
 #include "support/simprocess.h"
 #include "support/syncrunner.h"
 

@@ -4,7 +4,7 @@
 // while a command waits for a device that does not answer, the time from start to the window shown and
 // the peak memory. Runs the real main window on the offscreen platform and qm27-sim on a pseudo-terminal.
 #include "commands/commands.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/serialadapter.h"
 #include "link/systemports.h"
 #include "support/simprocess.h"

@@ -5,7 +5,7 @@
 // Lower bound per address at 9600 baud: a silent address costs the request's line time plus the wait; an
 // answering one the request's line time, the device's 3.5-character silence and its reply's line time.
 #include "commands/commands.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/requestengine.h"
 #include "link/serialadapter.h"
 #include "support/simprocess.h"

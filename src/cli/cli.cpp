@@ -7,6 +7,7 @@
 #include "link/exchangelog.h"
 #include "link/portname.h"
 #include "link/requestengine.h"
+#include "words/words.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+Q_LOGGING_CATEGORY(lcLink, "qm27.link", QtWarningMsg)
+
 RequestEngine::RequestEngine(SerialPortInterface *port, QObject *parent) : QObject(parent), m_port(port)
 {
     m_waitTimer.setSingleShot(true);

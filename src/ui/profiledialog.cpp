@@ -1,5 +1,6 @@
 // The device configuration dialog: the settings table, the batches behind its buttons and their progress.
 #include "profiledialog.h"
+#include "words/words.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

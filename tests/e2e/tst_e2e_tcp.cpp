@@ -4,7 +4,7 @@
 // doesn't resolve, a refused connection and the network reply wait behave as a technician expects.
 #include "commands/commands.h"
 #include "link/anyport.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/rtuframe.h"
 #include "link/tcpadapter.h"
 #include "settings/cfggrid.h"

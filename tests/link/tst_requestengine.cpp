@@ -6,6 +6,7 @@
 #include "link/portname.h"
 #include "link/requestengine.h"
 #include "link/rtuframe.h"
+#include "words/words.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,7 +2,7 @@
 // server byte for byte, a reply in pieces is taken and decoded, a server that closes is reported once,
 // and a name that doesn't resolve, a refused connection or a connection abandoned give their messages.
 #include "fakes.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/portname.h"
 #include "link/rtuframe.h"
 #include "link/tcpadapter.h"

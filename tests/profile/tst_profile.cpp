@@ -2,8 +2,9 @@
 // out and in (every kind of bad profile), read all with block reads and with the one-register fallback,
 // compare, write with verify, the address rule, a device that goes away half-way, and cancel.
 #include "device/codec.h"
-#include "profile/deviceio.h"
+#include "bus/deviceio.h"
 #include "simrunner.h"
+#include "words/words.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -361,8 +362,8 @@ void TestProfile::serverAddressWriteIsTheRequestAlone()
     BlockMemory memory;
     Profile target;
     target.values.insert(QStringLiteral("server"), Value{0, QStringLiteral("10.0.0.9,502")});
-    Batch batch(runner);
-    QCOMPARE(writeProfile(batch, 1, target, {}, memory).status, Status::Done);
+    Batch batch(runner, {});
+    QCOMPARE(finish(writeProfile(batch, 1, target, {}, memory)).status, Status::Done);
     const auto write = std::find_if(runner.requests.cbegin(), runner.requests.cend(),
                                     [](const QByteArray &r) { return rtu::byteAt(r, 1) == rtu::WriteMultiple; });
     QVERIFY(write != runner.requests.cend());

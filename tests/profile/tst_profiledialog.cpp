@@ -1,7 +1,7 @@
 // The window's 设备配置 menu and dialog on qm27-sim through the real serial adapter: read all fills the
 // table and the pages (and a channel chosen later shows its own values), compare highlights, saving
 // writes a profile, writing lists the changes, asks first and verifies, and a bad file sends nothing.
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/serialadapter.h"
 #include "profile/profile.h"
 #include "support/fixedclock.h"

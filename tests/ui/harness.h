@@ -3,7 +3,7 @@
 #pragma once
 
 #include "commands/commands.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/fakes.h"
 #include "support/fixedclock.h"
 #include "ui/mainwindow.h"

@@ -3,23 +3,21 @@
 // thread.
 #include "devicelink.h"
 
-#include "crc.h"
-#include "framing.h"
-#include "linklog.h"
+#include "link/crc.h"
+#include "link/framing.h"
+#include "link/linklog.h"
 #include "linkview.h"
-#include "portname.h"
+#include "link/portname.h"
 #include "replydecoder.h"
-#include "requestengine.h"
-#include "rtuframe.h"
-#include "serialport.h"
+#include "link/requestengine.h"
+#include "device/rtuframe.h"
+#include "link/serialport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
-
-Q_LOGGING_CATEGORY(lcLink, "qm27.link", QtWarningMsg)
 
 DeviceLink::DeviceLink(SerialPortInterface *port, LinkView *view, QObject *parent)
     : QObject(parent), m_engine(new RequestEngine(port, this)), m_view(view)

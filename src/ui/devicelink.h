@@ -10,7 +10,7 @@
 //   through the same signals and shown on the monitor too.
 #pragma once
 
-#include "exchange.h"
+#include "link/exchange.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
