@@ -210,3 +210,184 @@ STAMP=$(git -C "$ROOT" log -1 --format=%cd --date=format:%Y%m%d%H%M.%S 2>/dev/nu
 find "$BUILD/dist" -exec touch -h -t "$STAMP" {} +
 (cd "$BUILD/dist" && find "$NAME" -print | LC_ALL=C sort | zip -q -X -@ "$ZIP")
 echo "Built ${ZIP#"$ROOT"/} ($(du -k "$ZIP" | cut -f1) KiB)"
+
+if [ "$TEST" != 1 ]; then
+    echo "tools/windows.sh took $(($(date +%s) - START)) s"
+    exit 0
+fi
+
+# --- Under Wine ---------------------------------------------------------------------------------------
+# The Linux qm27-sim serves the Windows programs on a pseudo-terminal that the Wine prefix maps as COM5,
+# and the Linux qm27ctl reads what the Windows one must read too.
+ensure_packages "${BUILD_PACKAGES[@]}"
+NATIVE="$ROOT/build-test"
+if [ ! -f "$NATIVE/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$NATIVE" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DBUILD_TESTING=ON >/dev/null
+fi
+"${NICE[@]}" cmake --build "$NATIVE" -j "$JOBS" --target qm27-sim qm27ctl
+
+WORK="$BUILD/wine-test"
+rm -rf "$WORK"
+mkdir -p "$WORK"
+# A prefix of our own, made once per build folder. Mono and Gecko stay out: Wine would offer to download
+# them.
+export WINEPREFIX="$BUILD/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine takes its ANSI code page from the locale: 936, as on a Chinese Windows.
+WINE_LANG=zh_CN.UTF-8
+wine_run() { LANG=$WINE_LANG LC_ALL= wine "$@"; }
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Making the Wine prefix $WINEPREFIX"
+    LANG=$WINE_LANG wineboot -i >/dev/null 2>&1
+    wineserver -w
+fi
+# "宋体" as a Chinese Windows has it (one of this machine's CJK fonts under that name); "楷体_GB2312" stays
+# missing, as on Windows 7 and later.
+wine_run reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 宋体 /d 'Noto Serif CJK SC' /f >/dev/null
+
+SIM_PID=
+XVFB_PID=
+APP_PID=
+cleanup() {
+    for pid in $APP_PID $SIM_PID; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wineserver -k 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    rm -f "$WINEPREFIX/dosdevices/com5"
+}
+trap cleanup EXIT
+
+# A display of our own for the windows (and for Wine's own hidden windows), on the first free number.
+for n in $(seq 99 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+done
+export DISPLAY=:$n
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+
+# start_sim NAME OPTION...: qm27-sim in the background, its first line of output in $WORK/NAME.out.
+start_sim() {
+    local name=$1; shift
+    [ -n "$SIM_PID" ] && { kill "$SIM_PID" 2>/dev/null || true; wait "$SIM_PID" 2>/dev/null || true; }
+    "$NATIVE/sim/qm27-sim" --log "$@" >"$WORK/$name.out" 2>"$WORK/$name.log" &
+    SIM_PID=$!
+    for _ in $(seq 100); do [ -s "$WORK/$name.out" ] && return 0; sleep 0.05; done
+    echo "qm27-sim did not start" >&2
+    exit 1
+}
+
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+step() { echo "== $*"; }
+
+# 1. The unit tests, with Qt and the MinGW runtime from where they were built.
+step "unit tests under Wine"
+start_sim unit --link "$WINEPREFIX/dosdevices/com5"
+(
+    export WINEPATH="$(winpath "$QT_PREFIX/bin");$(winpath "${MINGW_RUNTIME_DIRS[0]}");$(winpath "${MINGW_RUNTIME_DIRS[1]}")"
+    export QT_PLUGIN_PATH=$(winpath "$QT_PREFIX/plugins") QM27_TEST_COM=COM5 LANG=$WINE_LANG LC_ALL=
+    ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
+)
+
+# From here on the programs run from a copy of the zip's folder, with nothing of the build on their path.
+APP="$WORK/app"
+cp -r "$STAGE" "$APP"
+
+# 2. qm27ctl.exe reads the profile the Linux qm27ctl reads, on COM5 and over TCP; the profile's source
+# line (port and time) differs by nature.
+profile_of() { tr -d '\r' | grep -v '"source":'; }
+step "qm27ctl.exe --port COM5 read"
+start_sim com5 --address 7 --link "$WINEPREFIX/dosdevices/com5"
+"$NATIVE/src/cli/qm27ctl" --port "$WINEPREFIX/dosdevices/com5" read | profile_of >"$WORK/linux.profile"
+(cd "$APP" && wine_run ./qm27ctl.exe --port COM5 read) | profile_of >"$WORK/com5.profile"
+diff -u "$WORK/linux.profile" "$WORK/com5.profile"
+grep -q '"address": 7' "$WORK/com5.profile"
+
+step "qm27ctl.exe --port tcp://... read"
+start_sim tcp --address 7 --no-pty --tcp 0
+TCP_PORT=$(sed -n 's/^tcp .*:\([0-9]*\)$/\1/p' "$WORK/tcp.out")
+(cd "$APP" && wine_run ./qm27ctl.exe --port "tcp://127.0.0.1:$TCP_PORT" read) | profile_of >"$WORK/tcp.profile"
+diff -u "$WORK/linux.profile" "$WORK/tcp.profile"
+
+step "qm27-sim.exe --tcp and qm27ctl.exe"
+kill "$SIM_PID"; wait "$SIM_PID" 2>/dev/null || true; SIM_PID=
+(cd "$APP" && exec env LANG=$WINE_LANG wine ./qm27-sim.exe --tcp 0 --address 7 >"$WORK/winsim.out" 2>&1) &
+SIM_PID=$!
+for _ in $(seq 200); do grep -q '^tcp ' "$WORK/winsim.out" 2>/dev/null && break; sleep 0.05; done
+WIN_TCP_PORT=$(tr -d '\r' <"$WORK/winsim.out" | sed -n 's/^tcp .*:\([0-9]*\)$/\1/p')
+(cd "$APP" && wine_run ./qm27ctl.exe --port "tcp://127.0.0.1:$WIN_TCP_PORT" read) | profile_of >"$WORK/winsim.profile"
+diff -u "$WORK/linux.profile" "$WORK/winsim.profile"
+kill "$SIM_PID"; wait "$SIM_PID" 2>/dev/null || true; SIM_PID=
+
+# 3. The window: started with --port NAME --open, its "读取通信地址" button clicked with the mouse, the
+# device's address 7 in the box beside it (the box starts with 1) and the exchange in its --log file;
+# Configure.txt beside it holds text in code page 936, which its rewrites keep byte for byte. Logging
+# off ends it: Wine sends the session-end messages to every window, as Windows does.
+cp936_file() {
+    printf '%s\t\xce\xc2\xca\xaa\xb6\xc8\t\x81\t\r\n\xb4\xae\xbf\xda\t\t\t\r\n' "$1"
+    printf '"\xb7\xfe\xce\xf1\xc6\xf7.example",6023\t\t\t\r\n'
+    for _ in $(seq 14); do printf '\t\t\t\r\n'; done
+    printf '\r\n'
+}
+# start_window OPTION...: qm27-config.exe from the zip's folder, its window's id in $WINDOW.
+start_window() {
+    (cd "$APP" && exec env LANG=$WINE_LANG wine ./qm27-config.exe "$@") &
+    APP_PID=$!
+    WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name 'QM27' | head -1)
+    [ -n "$WINDOW" ] || { echo "qm27-config.exe showed no window" >&2; exit 1; }
+}
+end_session() {
+    wine_run wineboot --end-session >/dev/null 2>&1 || true
+    for _ in $(seq 100); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$APP_PID" 2>/dev/null; then
+        echo "qm27-config.exe did not end with the session" >&2
+        exit 1
+    fi
+    local status=0
+    wait "$APP_PID" || status=$?
+    APP_PID=
+    [ "$status" = 0 ] || { echo "qm27-config.exe ended with status $status" >&2; exit 1; }
+}
+same_file() {
+    cmp "$1" "$2" || { echo "Configure.txt is not as expected, byte for byte" >&2; exit 1; }
+}
+window_check() {
+    local port=$1 shot=$2
+    cp936_file COM3 >"$APP/Configure.txt"
+    rm -f "$WORK/window.csv"
+    start_window --port "$port" --open --log "$(winpath "$WORK/window.csv")"
+    # The button's middle is 212 x 184 pixels into the client area, which starts below the menu bar.
+    sleep 2
+    xdotool mousemove --window "$WINDOW" 212 206 click 1
+    for _ in $(seq 100); do grep -q ',3,1,1,' "$WORK/window.csv" 2>/dev/null && break; sleep 0.1; done
+    sleep 1
+    import -display "$DISPLAY" -window root "$shot"
+    grep ',3,1,1,' "$WORK/window.csv" | grep -q '00 03 02 00 07 .*,ok,' || {
+        cat "$WORK/window.csv" >&2
+        echo "the click's read of the address is not in the window's log" >&2
+        exit 1
+    }
+    end_session
+    # The opening stored the port's name; everything else is as it was.
+    same_file <(cp936_file "$port") "$APP/Configure.txt"
+}
+step "qm27-config.exe --port COM5 --open, a button clicked, the session ended"
+start_sim window --address 7 --link "$WINEPREFIX/dosdevices/com5"
+window_check COM5 "$WORK/qm27-config-com5.png"
+step "qm27-config.exe --port tcp://... --open, a button clicked, the session ended"
+start_sim window-tcp --address 7 --no-pty --tcp 0
+TCP_PORT=$(sed -n 's/^tcp .*:\([0-9]*\)$/\1/p' "$WORK/window-tcp.out")
+window_check "tcp://127.0.0.1:$TCP_PORT" "$WORK/qm27-config-tcp.png"
+
+# 4. A name typed into the port box is stored when the focus leaves it; ending the session takes the
+# focus as closing the window does, so the name is saved on the way out.
+step "qm27-config.exe --port COM6, the session ended with the name still in the port box"
+cp936_file COM3 >"$APP/Configure.txt"
+start_window --port COM6
+sleep 1
+end_session
+same_file <(cp936_file COM6) "$APP/Configure.txt"
+
+echo "Screenshots: ${WORK#"$ROOT"/}/qm27-config-com5.png, qm27-config-tcp.png"
+echo "Everything passed under Wine; tools/windows.sh --test took $(($(date +%s) - START)) s"

@@ -26,6 +26,23 @@ struct WinSerialAdapter::Io
     bool readPending = false;
     bool writePending = false;
     bool losing = false; // a loss is being reported; the port is closed from the event queue
+
+    enum class Outcome { NotYet, Done, Failed };
+    // The end of the overlapped operation ov, whose event was signalled: Done with the bytes moved in *n,
+    // Failed with the Win32 error in *code, or NotYet (a stale wake-up; it is still pending). Once it has
+    // ended its event is reset, so that the notifier waits for the next operation.
+    Outcome finish(OVERLAPPED &ov, bool &pending, DWORD *n, DWORD *code)
+    {
+        if (!pending)
+            return Outcome::NotYet;
+        const bool done = GetOverlappedResult(handle, &ov, n, FALSE);
+        *code = done ? ERROR_SUCCESS : GetLastError();
+        if (!done && *code == ERROR_IO_INCOMPLETE)
+            return Outcome::NotYet;
+        pending = false;
+        ResetEvent(ov.hEvent);
+        return done ? Outcome::Done : Outcome::Failed;
+    }
 };
 
 namespace {
@@ -253,29 +270,27 @@ void WinSerialAdapter::startRead()
 void WinSerialAdapter::onReadDone()
 {
     Io &io = *m_io;
-    if (!io.readPending)
-        return;
     DWORD n = 0;
-    if (!GetOverlappedResult(io.handle, &io.readOv, &n, FALSE)) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_IO_INCOMPLETE)
-            return;
-        io.readPending = false;
-        // A purge of the driver's buffers may abort the read of a port that is still there.
-        if (code == ERROR_OPERATION_ABORTED) {
-            startRead();
-            return;
-        }
-        ResetEvent(io.readOv.hEvent);
-        lose(code);
+    DWORD code = 0;
+    switch (io.finish(io.readOv, io.readPending, &n, &code)) {
+    case Io::Outcome::NotYet:
         return;
+    case Io::Outcome::Failed:
+        // A purge of the driver's buffers may abort the read of a port that is still there.
+        if (code == ERROR_OPERATION_ABORTED)
+            startRead();
+        else
+            lose(code);
+        return;
+    case Io::Outcome::Done:
+        break;
     }
-    io.readPending = false;
     m_received.append(io.readBuffer, qsizetype(n));
     startRead();
-    // One receive event for what arrived together: raised once the driver holds nothing more. Queued, as
-    // the other adapters raise it: the link reads from its own handler, not from inside this one.
-    if (n > 0 && io.readSize == 1 && !m_received.isEmpty())
+    // One receive event for what arrived together: raised once the driver holds nothing more (or a
+    // buffer's worth is waiting, on a line that never falls silent). Queued, as the other adapters raise
+    // it: the link reads from its own handler, not from inside this one.
+    if (n > 0 && (io.readSize == 1 || m_received.size() >= qsizetype(sizeof io.readBuffer)))
         QMetaObject::invokeMethod(this, [this] { emit commEvent(EvReceive); }, Qt::QueuedConnection);
 }
 
@@ -304,21 +319,17 @@ void WinSerialAdapter::startWrite()
 void WinSerialAdapter::onWriteDone()
 {
     Io &io = *m_io;
-    if (!io.writePending)
-        return;
     DWORD n = 0;
-    if (!GetOverlappedResult(io.handle, &io.writeOv, &n, FALSE)) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_IO_INCOMPLETE)
-            return;
-        io.writePending = false;
-        ResetEvent(io.writeOv.hEvent);
+    DWORD code = 0;
+    switch (io.finish(io.writeOv, io.writePending, &n, &code)) {
+    case Io::Outcome::NotYet:
+        return;
+    case Io::Outcome::Failed:
         lose(code);
         return;
+    case Io::Outcome::Done:
+        break;
     }
-    io.writePending = false;
-    // A manual-reset event stays signalled after completion: reset it, or the notifier fires again.
-    ResetEvent(io.writeOv.hEvent);
     if (qsizetype(n) < io.writing.size())
         m_queued.prepend(io.writing.mid(qsizetype(n)));
     io.writing.clear();

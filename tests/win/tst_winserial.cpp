@@ -223,8 +223,11 @@ void TestWinSerial::windowShowsTheValueRead()
     window.findChild<QComboBox *>(QStringLiteral("ComboPort"))->setEditText(testPort());
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdOpenPort")), Qt::LeftButton);
     QVERIFY2(port.isOpen(), qPrintable(messages.join(u'|')));
+    // The box starts with the device's usual address; emptied, it shows what the device answers.
+    auto *address = window.findChild<QLineEdit *>(QStringLiteral("addrbok"));
+    address->clear();
     window.findChild<QPushButton *>(QStringLiteral("Command46"))->click();
-    QTRY_COMPARE(window.findChild<QLineEdit *>(QStringLiteral("addrbok"))->text(), QStringLiteral("1"));
+    QTRY_COMPARE(address->text(), QStringLiteral("1"));
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'|')));
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdClosePort")), Qt::LeftButton);
     QVERIFY(!port.isOpen());
