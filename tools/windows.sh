@@ -159,7 +159,7 @@ NAME="qm27-config-$VERSION-win64"
 STAGE="$BUILD/dist/$NAME"
 rm -rf "$BUILD/dist"
 mkdir -p "$STAGE/platforms" "$STAGE/styles" "$STAGE/licenses"
-cp "$BUILD/src/ui/qm27-config.exe" "$BUILD/src/cli/qm27ctl.exe" "$BUILD/sim/qm27-sim.exe" "$STAGE/"
+cp "$BUILD/qm27-config.exe" "$BUILD/qm27ctl.exe" "$BUILD/qm27-sim.exe" "$STAGE/"
 # The platform plugin draws the windows; the Vista style makes them look like the system's own.
 cp "$QT_PREFIX/plugins/platforms/qwindows.dll" "$STAGE/platforms/"
 cp "$QT_PREFIX/plugins/styles/qwindowsvistastyle.dll" "$STAGE/styles/"
@@ -233,13 +233,21 @@ mkdir -p "$WORK"
 # A prefix of our own, made once per build folder. Mono and Gecko stay out: Wine would offer to download
 # them.
 export WINEPREFIX="$BUILD/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Wine takes its ANSI code page from the locale: 936, as on a Chinese Windows.
+# Wine takes its ANSI code page from the locale: zh_CN.UTF-8 gives 936, as on a Chinese Windows. The
+# locale is compiled into the cache rather than into the system's locales.
 WINE_LANG=zh_CN.UTF-8
+export LOCPATH="$CACHE_ROOT/locale"
+[ -d "$LOCPATH/$WINE_LANG" ] || { mkdir -p "$LOCPATH" && localedef -i zh_CN -f UTF-8 "$LOCPATH/$WINE_LANG"; }
 wine_run() { LANG=$WINE_LANG LC_ALL= wine "$@"; }
+# Wine hands no QT_* variable of the Linux side to Windows programs; WINEQT_* arrive as QT_*.
+export WINEQT_QPA_PLATFORM=offscreen
+# The server is started first, on its own, so that its output on leaving goes nowhere.
+mkdir -p "$WINEPREFIX"
+wineserver -k >/dev/null 2>&1 || true
+wineserver -p >/dev/null 2>&1
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the Wine prefix $WINEPREFIX"
     LANG=$WINE_LANG wineboot -i >/dev/null 2>&1
-    wineserver -w
 fi
 # "宋体" as a Chinese Windows has it (one of this machine's CJK fonts under that name); "楷体_GB2312" stays
 # missing, as on Windows 7 and later.
@@ -252,7 +260,7 @@ cleanup() {
     for pid in $APP_PID $SIM_PID; do
         kill "$pid" 2>/dev/null || true
     done
-    wineserver -k 2>/dev/null || true
+    wineserver -k >/dev/null 2>&1 || true
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
     rm -f "$WINEPREFIX/dosdevices/com5"
 }
@@ -286,9 +294,18 @@ step "unit tests under Wine"
 start_sim unit --link "$WINEPREFIX/dosdevices/com5"
 (
     export WINEPATH="$(winpath "$QT_PREFIX/bin");$(winpath "${MINGW_RUNTIME_DIRS[0]}");$(winpath "${MINGW_RUNTIME_DIRS[1]}")"
-    export QT_PLUGIN_PATH=$(winpath "$QT_PREFIX/plugins") QM27_TEST_COM=COM5 LANG=$WINE_LANG LC_ALL=
+    export WINEQT_PLUGIN_PATH=$(winpath "$QT_PREFIX/plugins") QM27_TEST_COM=COM5 LANG=$WINE_LANG LC_ALL=
+    # QtTest writes to the debugger's channel when no console is attached, unless told otherwise.
+    export WINEQT_FORCE_STDERR_LOGGING=1
+    # The offscreen platform reads its fonts from one folder: the CJK and Latin faces the Linux tests
+    # find through fontconfig.
+    mkdir -p "$WORK/fonts"
+    ln -sf /usr/share/fonts/opentype/noto/*CJK*.ttc /usr/share/fonts/truetype/arphic/*.ttc \
+        /usr/share/fonts/truetype/dejavu/*.ttf "$WORK/fonts/"
+    export WINEQT_QPA_FONTDIR=$(winpath "$WORK/fonts")
     ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
 )
+unset WINEQT_QPA_PLATFORM
 
 # From here on the programs run from a copy of the zip's folder, with nothing of the build on their path.
 APP="$WORK/app"

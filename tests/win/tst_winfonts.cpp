@@ -36,7 +36,9 @@ void TestWinFonts::missingFontIsSubstituted()
     const QStringList substitutes = QFont::substitutes(ui::KaiTi);
     QVERIFY(!substitutes.isEmpty());
     const QString used = QFontInfo(font).family();
-    QVERIFY2(substitutes.contains(used), qPrintable(used + QStringLiteral(" is none of ") + substitutes.join(u',')));
+    // The substitution table keeps its names in lower case.
+    QVERIFY2(substitutes.contains(used, Qt::CaseInsensitive),
+             qPrintable(used + QStringLiteral(" is none of ") + substitutes.join(u',')));
 }
 
 QTEST_MAIN(TestWinFonts)
