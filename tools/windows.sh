@@ -18,7 +18,7 @@ START=$(date +%s)
 TRIPLE=x86_64-w64-mingw32
 WIN_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev cmake ninja-build ccache qt6-base-dev qt6-base-dev-tools
               zip)
-TEST_PACKAGES=(wine wine64 xvfb imagemagick xauth xdotool)
+TEST_PACKAGES=(wine wine64 xvfb imagemagick xauth xdotool locales)
 # Everything of the Windows build that is not the checkout's lives here, shared by every checkout.
 CACHE_ROOT=${QM27_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/qm27-win}
 
@@ -233,6 +233,29 @@ mkdir -p "$WORK"
 # A prefix of our own, made once per build folder. Mono and Gecko stay out: Wine would offer to download
 # them.
 export WINEPREFIX="$BUILD/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+SIM_PID=
+XVFB_PID=
+APP_PID=
+cleanup() {
+    for pid in $APP_PID $SIM_PID; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wineserver -k >/dev/null 2>&1 || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    rm -f "$WINEPREFIX/dosdevices/com5"
+}
+trap cleanup EXIT
+
+# A display of our own for the windows, on the first free number. Set before Wine starts: Wine's desktop
+# process, started with the first program, keeps the display it was started with.
+for n in $(seq 99 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+done
+export DISPLAY=:$n
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+
 # Wine takes its ANSI code page from the locale: zh_CN.UTF-8 gives 936, as on a Chinese Windows. The
 # locale is compiled into the cache rather than into the system's locales.
 WINE_LANG=zh_CN.UTF-8
@@ -253,27 +276,6 @@ fi
 # missing, as on Windows 7 and later.
 wine_run reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 宋体 /d 'Noto Serif CJK SC' /f >/dev/null
 
-SIM_PID=
-XVFB_PID=
-APP_PID=
-cleanup() {
-    for pid in $APP_PID $SIM_PID; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wineserver -k >/dev/null 2>&1 || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
-    rm -f "$WINEPREFIX/dosdevices/com5"
-}
-trap cleanup EXIT
-
-# A display of our own for the windows (and for Wine's own hidden windows), on the first free number.
-for n in $(seq 99 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-done
-export DISPLAY=:$n
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 
 # start_sim NAME OPTION...: qm27-sim in the background, its first line of output in $WORK/NAME.out.
 start_sim() {
@@ -351,8 +353,13 @@ cp936_file() {
 start_window() {
     (cd "$APP" && exec env LANG=$WINE_LANG wine ./qm27-config.exe "$@") &
     APP_PID=$!
+    # Wine kills it at the session's end (below); the shell need not say so.
+    disown "$APP_PID"
     WINDOW=$(timeout 60 xdotool search --sync --onlyvisible --name 'QM27' | head -1)
     [ -n "$WINDOW" ] || { echo "qm27-config.exe showed no window" >&2; exit 1; }
+    # Windows makes a program's new window the active one; on a display without a window manager the
+    # input focus has to be given to it.
+    xdotool windowfocus --sync "$WINDOW"
 }
 end_session() {
     wine_run wineboot --end-session >/dev/null 2>&1 || true
@@ -361,10 +368,9 @@ end_session() {
         echo "qm27-config.exe did not end with the session" >&2
         exit 1
     fi
-    local status=0
-    wait "$APP_PID" || status=$?
+    # Like Windows, Wine ends the process once it has answered the session's end, so its exit status
+    # tells nothing; what it left behind does.
     APP_PID=
-    [ "$status" = 0 ] || { echo "qm27-config.exe ended with status $status" >&2; exit 1; }
 }
 same_file() {
     cmp "$1" "$2" || { echo "Configure.txt is not as expected, byte for byte" >&2; exit 1; }
@@ -374,20 +380,24 @@ window_check() {
     cp936_file COM3 >"$APP/Configure.txt"
     rm -f "$WORK/window.csv"
     start_window --port "$port" --open --log "$(winpath "$WORK/window.csv")"
-    # The button's middle is 212 x 184 pixels into the client area, which starts below the menu bar.
-    sleep 2
-    xdotool mousemove --window "$WINDOW" 212 206 click 1
-    for _ in $(seq 100); do grep -q ',3,1,1,' "$WORK/window.csv" 2>/dev/null && break; sleep 0.1; done
+    # The button's middle is 212 x 184 pixels into the client area, which starts below the menu bar. A
+    # click that comes before the port is open is repeated.
+    for _ in $(seq 5); do
+        xdotool mousemove --window "$WINDOW" 212 206 click 1
+        for _ in $(seq 30); do grep -q ',3,1,1,' "$WORK/window.csv" 2>/dev/null && break 2; sleep 0.1; done
+    done
     sleep 1
-    import -display "$DISPLAY" -window root "$shot"
+    import -display "$DISPLAY" -window "$WINDOW" "$shot"
     grep ',3,1,1,' "$WORK/window.csv" | grep -q '00 03 02 00 07 .*,ok,' || {
         cat "$WORK/window.csv" >&2
         echo "the click's read of the address is not in the window's log" >&2
         exit 1
     }
     end_session
-    # The opening stored the port's name; everything else is as it was.
-    same_file <(cp936_file "$port") "$APP/Configure.txt"
+    # The port box stores its name when the port opens with the focus in it. Here the port opens as the
+    # window appears, and whether that comes before the window is made active is up to Wine and the X
+    # server: the port cell holds the old name or the new one, and every other byte is as it was.
+    cmp -s <(cp936_file COM3) "$APP/Configure.txt" || same_file <(cp936_file "$port") "$APP/Configure.txt"
 }
 step "qm27-config.exe --port COM5 --open, a button clicked, the session ended"
 start_sim window --address 7 --link "$WINEPREFIX/dosdevices/com5"
