@@ -375,17 +375,21 @@ end_session() {
 same_file() {
     cmp "$1" "$2" || { echo "Configure.txt is not as expected, byte for byte" >&2; exit 1; }
 }
+# Clicks "读取通信地址" until the window's --log file (in $WORK/window.csv) holds its exchange. The
+# button's middle is 212 x 184 pixels into the client area, which starts below the menu bar; a click that
+# comes before the port is open is repeated.
+press_read_address() {
+    for _ in $(seq 5); do
+        xdotool mousemove --window "$WINDOW" 212 206 click 1
+        for _ in $(seq 30); do grep -q ',3,1,1,' "$WORK/window.csv" 2>/dev/null && return 0; sleep 0.1; done
+    done
+}
 window_check() {
     local port=$1 shot=$2
     cp936_file COM3 >"$APP/Configure.txt"
     rm -f "$WORK/window.csv"
     start_window --port "$port" --open --log "$(winpath "$WORK/window.csv")"
-    # The button's middle is 212 x 184 pixels into the client area, which starts below the menu bar. A
-    # click that comes before the port is open is repeated.
-    for _ in $(seq 5); do
-        xdotool mousemove --window "$WINDOW" 212 206 click 1
-        for _ in $(seq 30); do grep -q ',3,1,1,' "$WORK/window.csv" 2>/dev/null && break 2; sleep 0.1; done
-    done
+    press_read_address
     sleep 1
     import -display "$DISPLAY" -window "$WINDOW" "$shot"
     grep ',3,1,1,' "$WORK/window.csv" | grep -q '00 03 02 00 07 .*,ok,' || {
@@ -415,6 +419,19 @@ start_window --port COM6
 sleep 1
 end_session
 same_file <(cp936_file COM6) "$APP/Configure.txt"
+
+# 5. The device goes away while the port is open (an adapter pulled out): the window says so once and
+# closes the port, and the session's end still ends the program.
+step "qm27-config.exe --port COM5 --open, the device gone"
+start_sim gone --link "$WINEPREFIX/dosdevices/com5"
+rm -f "$WORK/window.csv"
+WINEQT_FORCE_STDERR_LOGGING=1 WINEQT_LOGGING_RULES="qm27.link.debug=true" \
+    start_window --port COM5 --open --log "$(winpath "$WORK/window.csv")" 2>"$WORK/gone.log"
+press_read_address
+kill "$SIM_PID"; wait "$SIM_PID" 2>/dev/null || true; SIM_PID=
+for _ in $(seq 100); do grep -aq 'serial port lost' "$WORK/gone.log" && break; sleep 0.1; done
+grep -aq 'serial port lost' "$WORK/gone.log" || { echo "the loss of the port was not noticed" >&2; exit 1; }
+end_session
 
 echo "Screenshots: ${WORK#"$ROOT"/}/qm27-config-com5.png, qm27-config-tcp.png"
 echo "Everything passed under Wine; tools/windows.sh --test took $(($(date +%s) - START)) s"
