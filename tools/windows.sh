@@ -146,10 +146,11 @@ echo "Qt for Windows: $QT_PREFIX"
 BUILD="$ROOT/build-win"
 MINGW_RUNTIME_DIRS=(/usr/lib/gcc/$TRIPLE/12-posix /usr/$TRIPLE/lib)
 if [ ! -f "$BUILD/build.ninja" ]; then
+    mkdir -p "$BUILD"
     # Tests are run by ctest through Wine (the emulator), one Windows program each.
     "$QT_PREFIX/bin/qt-cmake" -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DBUILD_TESTING=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
-        >"$BUILD.configure.log" 2>&1 || { cat "$BUILD.configure.log"; exit 1; }
+        >"$BUILD/configure.log" 2>&1 || { cat "$BUILD/configure.log"; exit 1; }
 fi
 "${NICE[@]}" cmake --build "$BUILD" -j "$JOBS"
 
