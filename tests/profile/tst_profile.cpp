@@ -361,8 +361,8 @@ void TestProfile::serverAddressWriteIsTheRequestAlone()
     BlockMemory memory;
     Profile target;
     target.values.insert(QStringLiteral("server"), Value{0, QStringLiteral("10.0.0.9,502")});
-    Batch batch(runner);
-    QCOMPARE(writeProfile(batch, 1, target, {}, memory).status, Status::Done);
+    Batch batch(runner, {});
+    QCOMPARE(finish(writeProfile(batch, 1, target, {}, memory)).status, Status::Done);
     const auto write = std::find_if(runner.requests.cbegin(), runner.requests.cend(),
                                     [](const QByteArray &r) { return rtu::byteAt(r, 1) == rtu::WriteMultiple; });
     QVERIFY(write != runner.requests.cend());
