@@ -23,11 +23,14 @@ Cli::~Cli()
 
 void Cli::logExchange(const Exchange &exchange)
 {
+    if (!m_log->isOpen())
+        return;
     QString error;
-    if (!m_log->append(exchange, &error) && !m_logFailed) {
-        m_logFailed = true; // said once: the device work goes on
-        message(QStringLiteral("无法写入通信记录 %1：%2").arg(m_log->path(), error));
-    }
+    if (m_log->append(exchange, &error))
+        return;
+    // The file closed itself with whole lines only; the device work goes on, and the exit code tells.
+    m_logFailed = true;
+    message(QStringLiteral("通信记录 %1 已停止记录：写入时出错：%2；此后的通信不再记入该文件").arg(m_log->path(), error));
 }
 
 void Cli::out(const QByteArray &data)

@@ -21,7 +21,8 @@ class RequestEngine;
 // Exit codes scripts can test.
 enum Exit : int {
     ExitOk = 0,     // done; for diff: the device matches
-    ExitFailed = 1, // the device or the link failed (no reply, exception, verify mismatch); for diff: differs
+    ExitFailed = 1, // the device or the link failed (no reply, exception, verify mismatch), or the --log or
+                    // -o file was not written whole; for diff: differs
     ExitBadUsage = 2, // bad usage or bad input: nothing was sent
 };
 
@@ -70,7 +71,8 @@ public:
     }
     // One request on runner, as a task.
     static Task<Exchange> exchange(ExchangeRunner &runner, QByteArray request, RequestOptions options);
-    // Whether the --log file missed an exchange (it is then told once on standard error).
+    // Whether the --log file missed an exchange (it is then told once on standard error, and the
+    // program exits non-zero).
     bool logIncomplete() const { return m_logFailed; }
     profile::BlockMemory &memory() { return m_memory; }
 

@@ -18,7 +18,8 @@ QString overview(const QCommandLineParser &parser)
                     .arg(QString::fromLatin1(c.name).leftJustified(10), QString::fromUtf8(c.summary));
     text +=
         QStringLiteral("\n每个命令都有 --help，如 qm27ctl read --help。\n"
-                       "退出码：0 成功；1 设备或通信失败（无应答、设备拒绝、核对不符），diff 时表示有差异；"
+                       "退出码：0 成功；1 设备或通信失败（无应答、设备拒绝、核对不符）、文件没能写完整"
+                       "（--log 的记录不全、-o 的文件没有写成），diff 时也表示有差异；"
                        "2 用法或输入有误（什么也没有发送）。\n");
     return text;
 }
@@ -87,8 +88,12 @@ int main(int argc, char *argv[])
             QStringLiteral("--timeout：应为 1 到 60000 之间的毫秒数，实际为“%1”").arg(parser.value(timeout)));
     cli.logPath = parser.value(log);
 
-    for (const Subcommand &c : subcommands())
-        if (rest.first() == QLatin1String(c.name))
-            return c.run(cli, rest);
+    for (const Subcommand &c : subcommands()) {
+        if (rest.first() != QLatin1String(c.name))
+            continue;
+        const int code = c.run(cli, rest);
+        // A record with exchanges missing is not the record a script asked for.
+        return code == ExitOk && cli.logIncomplete() ? ExitFailed : code;
+    }
     return Cli::usage(QStringLiteral("未知的命令：%1").arg(rest.first()));
 }

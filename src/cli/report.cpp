@@ -3,7 +3,6 @@
 
 #include "cli.h"
 
-#include <QFile>
 #include <cstdio>
 
 namespace report {
@@ -18,22 +17,8 @@ QString settingName(const Setting &s)
 
 std::optional<Profile> loadProfile(const QString &path)
 {
-    QFile file;
-    bool opened = false;
-    if (path == QLatin1String("-"))
-        opened = file.open(stdin, QIODevice::ReadOnly);
-    else {
-        file.setFileName(path);
-        opened = file.open(QIODevice::ReadOnly);
-    }
-    if (!opened) {
-        Cli::message(QStringLiteral("无法读取配置文件 %1：%2").arg(path, file.errorString()));
-        return std::nullopt;
-    }
-    // A profile is a few kilobytes; anything far larger is not one.
-    const QByteArray json = file.read(4 * 1024 * 1024);
     QStringList errors;
-    const auto p = fromJson(json, &errors);
+    const auto p = load(path, &errors);
     for (const QString &e : std::as_const(errors))
         Cli::message(QStringLiteral("%1：%2").arg(path, e));
     if (p)

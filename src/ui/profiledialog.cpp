@@ -1,9 +1,10 @@
 // The device configuration dialog: the settings table, the batches behind its buttons and their progress.
 #include "profiledialog.h"
 
+#include "files/files.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -11,7 +12,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -196,13 +196,8 @@ Task<bool> ProfileDialog::readAll()
 
 bool ProfileDialog::loadFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        tell(QStringLiteral("无法打开配置文件：\n%1\n%2").arg(path, f.errorString()));
-        return false;
-    }
     QStringList errors;
-    const auto p = fromJson(f.read(4 * 1024 * 1024), &errors);
+    const auto p = load(path, &errors);
     if (!p) {
         tell(QStringLiteral("配置文件有误，什么也没有发送：\n%1\n\n%2")
                  .arg(path, errors.mid(0, 12).join(QLatin1Char('\n'))));
@@ -219,9 +214,9 @@ Task<bool> ProfileDialog::saveTo(QString path)
 {
     if (!m_device && !co_await readAll())
         co_return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toJson(*m_device)) < 0 || !f.commit()) {
-        tell(QStringLiteral("无法保存配置：\n%1\n%2").arg(path, f.errorString()));
+    QString error;
+    if (!files::save(path, toJson(*m_device), &error)) {
+        tell(QStringLiteral("无法保存配置：\n%1\n%2。\n原来的文件保持原样。").arg(path, error));
         co_return false;
     }
     setStatus(QStringLiteral("配置已保存到 %1。").arg(path));

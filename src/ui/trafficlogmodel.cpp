@@ -26,15 +26,6 @@ QString functionText(quint8 function)
     }
 }
 
-// The kept bytes in hex, with the full length when some were cut.
-QString bytesText(const QByteArray &kept, int size)
-{
-    QString text = exchangelog::hexBytes(kept);
-    if (size > kept.size())
-        text += QStringLiteral(" …（共 %1 字节）").arg(size);
-    return text;
-}
-
 } // namespace
 
 TrafficLogModel::TrafficLogModel(int capacity, QObject *parent)
@@ -201,9 +192,9 @@ QVariant TrafficLogModel::data(const QModelIndex &index, int role) const
         case RegisterColumn:
             return size >= 4 ? QVariant(exchange.reg()) : QVariant();
         case RequestColumn:
-            return bytesText(exchange.request, r.requestSize);
+            return exchangelog::cutHexBytes(exchange.request, KeptBytes, r.requestSize);
         case ReplyColumn:
-            return bytesText(exchange.reply, r.replySize);
+            return exchangelog::cutHexBytes(exchange.reply, KeptBytes, r.replySize);
         case OutcomeColumn:
             return outcomeText(exchange);
         case ElapsedColumn:

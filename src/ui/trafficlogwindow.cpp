@@ -2,6 +2,7 @@
 // in view while the user has not scrolled away from it, export through a save file.
 #include "trafficlogwindow.h"
 
+#include "files/files.h"
 #include "link/exchangelog.h"
 #include "trafficlogmodel.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -163,28 +163,17 @@ void TrafficLogWindow::updateCount()
 
 bool TrafficLogWindow::exportTo(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     QByteArray text = exchangelog::csvHeader().toUtf8() + '\n';
     for (int row = 0; row < m_filter->rowCount(); ++row) {
         const int source = m_filter->mapToSource(m_filter->index(row, 0)).row();
         text += exchangelog::csvLine(m_model->exchangeAt(source)).toUtf8() + '\n';
-        if (text.size() > (1 << 20)) {
-            file.write(text);
-            text.clear();
-        }
     }
-    file.write(text);
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    QString why;
+    if (files::save(path, text, &why))
+        return true;
+    if (error)
+        *error = why;
+    return false;
 }
 
 void TrafficLogWindow::exportShown()

@@ -1,12 +1,16 @@
 // qm27ctl as a script runs it, against qm27-sim on pseudo-terminals: exit codes, what goes to standard
-// output and standard error, --help of every command, bad usage that sends nothing, copying one
-// device's configuration to another, one setting, the clock, a silent device and block-read fallback.
+// output and standard error, --help of every command, bad usage that sends nothing (files that are not
+// files, too large or not a log among it), copying one device's configuration to another, one setting,
+// the clock, a silent device, block-read fallback, and a disk that fills under -o and --log.
+#include "support/filesizelimit.h"
 #include "support/simprocess.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,9 +21,12 @@ struct Run
     QString err;
 };
 
-Run qm27ctl(const QStringList &args, const QByteArray &input = {})
+// fileSizeLimit, when given, stops qm27ctl's writes to regular files at that size, as a full disk does.
+Run qm27ctl(const QStringList &args, const QByteArray &input = {}, rlim_t fileSizeLimit = 0)
 {
     QProcess p;
+    if (fileSizeLimit > 0)
+        p.setChildProcessModifier(FileSizeLimit::childModifier(fileSizeLimit));
     p.start(QStringLiteral(QM27CTL_PATH), args);
     if (!p.waitForStarted(10000))
         return {};
@@ -54,6 +61,8 @@ private slots:
     void strayBytesOnTheLine();
     void blockRefusingDevice();
     void overTcp();
+    void savedProfileKeptWhenDiskFills();
+    void logKeepsWholeLinesWhenDiskFills();
 
 private:
     bool startSim(SimProcess &sim, const QStringList &options = {});
@@ -135,6 +144,16 @@ void TestQm27ctl::badUsageSendsNothing_data()
         << "settings.reconect";
     QTest::newRow("log not writable")
         << QStringList{"--log", "/nonexistent/x.csv", "read"} << QByteArray() << "/nonexistent/x.csv";
+    // @pipe is a named pipe nobody writes to or reads from: nothing may wait on it, nor replace it.
+    QTest::newRow("output to a named pipe")
+        << QStringList{"read", "-o", "@pipe"} << QByteArray() << "不是普通文件";
+    QTest::newRow("profile from a named pipe") << QStringList{"write", "@pipe"} << QByteArray() << "不是普通文件";
+    QTest::newRow("log to a named pipe")
+        << QStringList{"--log", "@pipe", "get", "reconnect"} << QByteArray() << "不是普通文件";
+    QTest::newRow("log into another file") << QStringList{"--log", "@bad.json", "get", "reconnect"}
+                                           << QByteArray("name,value\n") << "表头";
+    QTest::newRow("profile too large, its start valid")
+        << QStringList{"write", "@bad.json"} << ok + QByteArray(4 << 20, ' ') + "GARBAGE" << "文件过大";
 }
 
 void TestQm27ctl::badUsageSendsNothing()
@@ -148,11 +167,16 @@ void TestQm27ctl::badUsageSendsNothing()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(profile);
     }
+    const QByteArray pipe = QFile::encodeName(file(QStringLiteral("pipe")));
+    QFile::remove(file(QStringLiteral("pipe")));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
     args.replaceInStrings(QStringLiteral("@"), m_dir.path() + QLatin1Char('/'));
     const Run r = qm27ctl(port(*m_a) + args);
     QCOMPARE(r.code, 2);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    struct stat st = {};
+    QVERIFY(::stat(pipe.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
 
     // The next request is the first the device has seen.
     QCOMPARE(qm27ctl(port(*m_a) << QStringLiteral("get") << QStringLiteral("reconnect")).code, 0);
@@ -339,6 +363,46 @@ void TestQm27ctl::overTcp()
     };
     fails(QStringLiteral("tcp://qm27-test-host.invalid:4001"), QStringLiteral("无法解析主机名"));
     fails(QStringLiteral("tcp://127.0.0.1:1"), QStringLiteral("连接被拒绝"));
+}
+
+void TestQm27ctl::savedProfileKeptWhenDiskFills()
+{
+    QVERIFY(startSim(*m_a));
+    const QString saved = file(QStringLiteral("kept.json"));
+    const QByteArray old = R"({"format": "qm27-profile"})";
+    QFile f(saved);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(old);
+    f.close();
+    // A profile is about 2 KB: the new one stops part-way.
+    const Run r = qm27ctl(port(*m_a) << QStringLiteral("read") << QStringLiteral("-o") << saved, {}, 1000);
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(saved) && r.err.contains(QStringLiteral("原来的文件保持原样")), qPrintable(r.err));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("kept*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("kept.json")});
+}
+
+void TestQm27ctl::logKeepsWholeLinesWhenDiskFills()
+{
+    QVERIFY(startSim(*m_a));
+    const QString csv = file(QStringLiteral("full.csv"));
+    // Room for the header and a few of the read's 15 lines.
+    const Run r = qm27ctl(port(*m_a) << QStringLiteral("--log") << csv << QStringLiteral("read"), {}, 700);
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.out.contains("\"settings\"")); // the device work went on
+    QCOMPARE(r.err.count(QStringLiteral("已停止记录")), 1);
+    QVERIFY2(r.err.contains(csv) && r.err.contains(QStringLiteral("文件超出了系统允许的大小")), qPrintable(r.err));
+    QFile log(csv);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray bytes = log.readAll();
+    QVERIFY(bytes.endsWith('\n'));
+    const QList<QByteArray> lines = bytes.trimmed().split('\n');
+    QVERIFY(lines.size() > 1 && lines.size() < 16);
+    for (const QByteArray &line : lines)
+        QCOMPARE(line.count(','), 9);
 }
 
 QTEST_GUILESS_MAIN(TestQm27ctl)

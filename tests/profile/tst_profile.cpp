@@ -1,5 +1,5 @@
 // The profile core on the simulated device model: the settings model against the command table, JSON
-// out and in (every kind of bad profile), read all with block reads and with the one-register fallback,
+// out and in (every kind of bad profile, files that are not profiles), read all with block reads and with the one-register fallback,
 // compare, write with verify, the address rule, a device that goes away half-way, and cancel.
 #include "device/codec.h"
 #include "profile/deviceio.h"
@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace profile;
 
@@ -71,6 +73,8 @@ private slots:
     void jsonShape();
     void badProfile_data();
     void badProfile();
+    void loadRefusesWhatIsNoProfile_data();
+    void loadRefusesWhatIsNoProfile();
     void readPlanCoversMapInFewestRequests();
     void readAllFallsBackPerBlock_data();
     void readAllFallsBackPerBlock();
@@ -170,6 +174,16 @@ void TestProfile::badProfile_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("named"); // what the error line must name
     QTest::newRow("not json") << QByteArray("{\"format\": ") << "JSON";
+    QTest::newRow("syntax error: line and column")
+        << QByteArray("{\n  \"format\": \"qm27-profile\"\n  \"version\": 1\n}") << "第 3 行第 3 列";
+    QTest::newRow("syntax error in Chinese") << QByteArray("{\"format\": \"qm27-profile}") << "缺少结尾的引号";
+    QTest::newRow("a key twice") << withSettings(R"({"storage_interval_s": 0,
+                                                      "storage_interval_s": 62})")
+                                 << "settings.storage_interval_s：同一个键出现了两次（第 2 行）";
+    QTest::newRow("a key twice in a channel")
+        << withSettings(R"({"channels": {"T1": {"alarm": true, "alarm": false}}})") << "settings.channels.T1.alarm";
+    QTest::newRow("a key twice, once escaped")
+        << QByteArray(R"({"format": "qm27-profile", "version": 1, "vers\u0069on": 1})") << "version：同一个键";
     QTest::newRow("not an object") << QByteArray("[1]") << "对象";
     QTest::newRow("wrong format") << QByteArray(R"({"format": "other", "version": 1})") << "format";
     QTest::newRow("newer version") << QByteArray(R"({"format": "qm27-profile", "version": 2})") << "version";
@@ -215,6 +229,43 @@ void TestProfile::badProfile()
     QVERIFY(!fromJson(json, &errors));
     QVERIFY(!errors.isEmpty());
     QVERIFY2(errors.join('\n').contains(named), qPrintable(errors.join('\n')));
+}
+
+void TestProfile::loadRefusesWhatIsNoProfile_data()
+{
+    QTest::addColumn<QByteArray>("start");   // the file's first bytes
+    QTest::addColumn<qint64>("size");        // the file's size, made up with zero bytes after start
+    QTest::addColumn<bool>("pipe");          // a named pipe in its place instead, nobody writing
+    QTest::addColumn<QString>("named");
+    const QByteArray valid = withSettings(R"({"reconnect": false})");
+    QTest::newRow("a valid profile, then spaces and garbage past the limit")
+        << valid + QByteArray(int(profile::MaxFileBytes), ' ') + "GARBAGE" << qint64(-1) << false
+        << "文件过大";
+    QTest::newRow("100 MB") << valid << qint64(100) * 1000 * 1000 << false << "文件过大";
+    QTest::newRow("named pipe") << QByteArray() << qint64(-1) << true << "不是普通文件";
+}
+
+void TestProfile::loadRefusesWhatIsNoProfile()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(qint64, size);
+    QFETCH(bool, pipe);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.json"));
+    if (pipe) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(start), start.size());
+        if (size >= 0)
+            QVERIFY(f.resize(size)); // sparse: no 100 MB written
+    }
+    QStringList errors;
+    QVERIFY(!profile::load(path, &errors));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(named), qPrintable(errors.first()));
 }
 
 void TestProfile::readPlanCoversMapInFewestRequests()

@@ -1,9 +1,11 @@
 // The window's 设备配置 menu and dialog on qm27-sim through the real serial adapter: read all fills the
 // table and the pages (and a channel chosen later shows its own values), compare highlights, saving
-// writes a profile, writing lists the changes, asks first and verifies, and a bad file sends nothing.
+// writes a profile (and keeps the old file when the disk fills), writing lists the changes, asks first
+// and verifies, and a bad file sends nothing.
 #include "link/devicelink.h"
 #include "link/serialadapter.h"
 #include "profile/profile.h"
+#include "support/filesizelimit.h"
 #include "support/fixedclock.h"
 #include "support/simprocess.h"
 #include "support/syncrunner.h"
@@ -29,6 +31,7 @@ private slots:
     void readAllFillsTableAndPages();
     void compareSaveAndWrite();
     void badFileSendsNothing();
+    void saveOnAFullDiskKeepsTheOldFile();
 
 private:
     QAction *menuEntry(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
@@ -197,6 +200,31 @@ void TestProfileDialog::badFileSendsNothing()
     QVERIFY(!awaitTask(d->writeLoaded())); // no file loaded
     QVERIFY(awaitTask(d->readAll()));
     QTRY_COMPARE(m_sim->received().size(), 15); // only the read: nothing else was sent
+}
+
+void TestProfileDialog::saveOnAFullDiskKeepsTheOldFile()
+{
+    menuEntry("profileReadAll")->trigger();
+    ProfileDialog *d = dialog();
+    QTRY_VERIFY(d->device() && !d->busy());
+    QStringList told;
+    d->setMessageHandler([&](const QString &t) { told << t; });
+    const QByteArray old = R"({"format": "qm27-profile", "version": 1})";
+    const QString path = writeFile(QStringLiteral("kept.json"), old);
+    bool saved = true;
+    {
+        // A profile is about 2 KB: the new one stops part-way.
+        FileSizeLimit limit(1000);
+        QVERIFY(limit.isSet());
+        saved = awaitTask(d->saveTo(path));
+    }
+    QVERIFY(!saved);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(path) && told.first().contains(QStringLiteral("原来的文件保持原样")),
+             qPrintable(told.first()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
 }
 
 QTEST_MAIN(TestProfileDialog)

@@ -1,6 +1,8 @@
 // The traffic log: rows and columns of exchanges, the bound on rows kept, late upgrades of the right row,
-// clearing; the window's failures-only filter, live updates, export and its failure message.
+// clearing; the window's failures-only filter, live updates, export and its failure messages (a missing
+// folder, a disk that fills).
 #include "link/exchangelog.h"
+#include "support/filesizelimit.h"
 #include "ui/trafficlogmodel.h"
 #include "ui/trafficlogwindow.h"
 
@@ -245,6 +247,19 @@ private slots:
         QTest::mouseClick(exportButton, Qt::LeftButton);
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].startsWith(QStringLiteral("导出通信记录出错：") + target));
+
+        // A disk that fills part-way: told, and an earlier export stays as it was.
+        target = dir.filePath(QStringLiteral("failures.csv"));
+        const QStringList before = readLines(target);
+        {
+            FileSizeLimit limit(64);
+            QVERIFY(limit.isSet());
+            window.findChild<QCheckBox *>(QStringLiteral("failuresOnly"))->setChecked(false);
+            QTest::mouseClick(exportButton, Qt::LeftButton);
+        }
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages[1].contains(QStringLiteral("文件超出了系统允许的大小")), qPrintable(messages[1]));
+        QCOMPARE(readLines(target), before);
     }
 };
 
