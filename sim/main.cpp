@@ -52,6 +52,7 @@ const char *const HelpText =
     "  --log         每个请求和应答在标准错误输出一行：时间、rx/tx 和十六进制字节；\n"
     "                总线上有几台设备时写明是哪台应答的，如 tx[unit 5]。\n"
     "  -h, --help    显示本说明并退出。\n"
+    "  --version     显示版本并退出。\n"
     "\n"
     "设备按线路上的停顿（4 ms）分帧，一次应答一个请求：应答还在发送时到达的请求\n"
     "在接收缓冲里等这个应答发完再处理，缓冲只容一个请求，再来的丢弃。\n"
@@ -75,6 +76,7 @@ struct Options
     std::optional<TcpEndpoint> tcp;
     QString linkPath;
     bool help = false;
+    bool version = false;
 };
 
 [[noreturn]] void usageError(const QString &message)
@@ -184,6 +186,8 @@ Options parseOptions(const QStringList &args)
             opts.pty = false;
         } else if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
             opts.help = true;
+        } else if (name == QLatin1String("--version")) {
+            opts.version = true;
         } else if (name.startsWith(u'-')) {
             usageError(QStringLiteral("未知的选项“%1”。").arg(name));
         } else {
@@ -267,6 +271,10 @@ int main(int argc, char *argv[])
     const Options opts = parseOptions(args);
     if (opts.help) {
         std::fputs(HelpText, stdout);
+        return 0;
+    }
+    if (opts.version) {
+        std::fputs("qm27-sim " QM27_VERSION "\n", stdout);
         return 0;
     }
 

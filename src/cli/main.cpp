@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
     // Requests run on the event loop of the application object.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qm27ctl"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QM27_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
