@@ -4,6 +4,8 @@
 
 #include "linklog.h"
 
+#include "files/files.h"
+
 #include <QFile>
 #include <QSerialPortInfo>
 
@@ -119,7 +121,9 @@ QString SerialAdapter::errorText(QSerialPort::SerialPortError error, const QStri
     case QSerialPort::UnknownError:
         break;
     }
-    return portText;
+    // The system's own reason ("Inappropriate ioctl for device" for a path that is no serial port).
+    const QString reason = files::reasonText(portText);
+    return reason.isEmpty() ? QStringLiteral("串口出错，原因不明") : reason;
 }
 
 bool SerialAdapter::select(const PortName &name, QString *error)

@@ -25,7 +25,8 @@ public:
     // The device a port number stands for: COMn on Windows, /dev/ttyS<n-1> elsewhere.
     static QString portNameForNumber(int number);
 
-    // The user's description of a port error; QSerialPort's own text when there is no better one.
+    // The user's description of a port error; the system's reason in Chinese (see files::reasonText) when
+    // there is no better one.
     // device, when given, is the port's device: a permission error then tells a port taken by another
     // program from one this user may not open, and how to get the right to open it.
     static QString errorText(QSerialPort::SerialPortError error, const QString &portText,
