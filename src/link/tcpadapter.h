@@ -40,6 +40,11 @@ public:
 
     // The user's description of a socket error; Qt's own text when there is no better one.
     static QString errorText(QAbstractSocket::SocketError error, const QString &socketText);
+    // What the first bytes of a connection (at least two) say when the server is not passing the bus's
+    // bytes through: telnet negotiation (a device server in RFC 2217 mode, which also doubles every FF
+    // byte) or a line of text (its notice that the serial port is in use), with what to change there.
+    // Empty when they may be bus bytes.
+    static QString greetingProblem(const QByteArray &first);
 
 private:
     void onErrorOccurred(QAbstractSocket::SocketError error);
@@ -55,6 +60,9 @@ private:
     bool m_connecting = false;
     bool m_cancelled = false;
     bool m_losing = false; // a lost connection is being closed; later errors of the same loss are ignored
+    // The connection's first bytes, held until greetingProblem can tell whether they are bus bytes.
+    QByteArray m_first;
+    bool m_greetingJudged = false;
     quint64 m_openCount = 0;
     QPointer<QEventLoop> m_connectLoop;
 };

@@ -1,6 +1,8 @@
 // The network adapter against a device server played by a QTcpServer on loopback: requests reach the
 // server byte for byte, a reply in pieces is taken and decoded, a server that closes is reported once,
-// and a name that doesn't resolve, a refused connection or a connection abandoned give their messages.
+// a server that is not in transparent mode (telnet negotiation, a notice that its port is in use) is
+// told as such, and a name that doesn't resolve, a refused connection or a connection abandoned give
+// their messages.
 #include "fakes.h"
 #include "link/devicelink.h"
 #include "link/portname.h"
@@ -20,23 +22,31 @@ private slots:
     void requestAndSplitReply();
     void lostWhenServerCloses_data();
     void lostWhenServerCloses();
+    void serverNotTransparent_data();
+    void serverNotTransparent();
     void openFailures_data();
     void openFailures();
     void closeWhileConnecting();
 };
 
-// The device server: takes one connection at a time, collects what arrives and answers each request
-// of 8 bytes with the given pieces, one write per piece, 5 ms apart.
+// The device server: takes one connection at a time, sends it greeting at once (and then closes it,
+// when told to), collects what arrives and answers each request of 8 bytes with the given pieces, one
+// write per piece, 5 ms apart.
 class TcpDevice : public QObject
 {
 public:
-    explicit TcpDevice(QList<QByteArray> replyPieces = {}) : m_pieces(std::move(replyPieces))
+    explicit TcpDevice(QList<QByteArray> replyPieces = {}, QByteArray greeting = {}, bool closeAfterGreeting = false)
+        : m_pieces(std::move(replyPieces))
     {
         m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        connect(&m_server, &QTcpServer::newConnection, this, [this, greeting, closeAfterGreeting] {
             while (QTcpSocket *s = m_server.nextPendingConnection()) {
                 m_client = s;
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { onRequest(s); });
+                if (!greeting.isEmpty())
+                    s->write(greeting);
+                if (closeAfterGreeting)
+                    s->disconnectFromHost();
             }
         });
     }
@@ -142,6 +152,49 @@ void TestTcpAdapter::lostWhenServerCloses()
     link.setReplyWait(0);
     link.transact(request);
     QTRY_COMPARE_WITH_TIMEOUT(device.received, rtu::withCrc(request), 10000);
+}
+
+void TestTcpAdapter::serverNotTransparent_data()
+{
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QList<QByteArray>>("reply");
+    QTest::addColumn<QString>("said");
+    const QByteArray reply = rtu::withCrc(QByteArray::fromHex("00030200FF"));
+    // IAC WILL COM-PORT-OPTION, IAC DO SUPPRESS-GO-AHEAD, ...
+    const QByteArray negotiation = QByteArray::fromHex("fffb2cfffd03fffb03fffb01");
+    QTest::newRow("telnet negotiation at connect")
+        << negotiation << false << QList<QByteArray>{reply} << QStringLiteral("Telnet");
+    QTest::newRow("telnet negotiation before the first reply")
+        << QByteArray() << false << QList<QByteArray>{negotiation + reply} << QStringLiteral("Telnet");
+    QTest::newRow("port in use on the server")
+        << QByteArray("Port's device already in use\r\n") << true << QList<QByteArray>{}
+        << QStringLiteral("“Port's device already in use”。该串口可能正被其他程序或连接占用");
+}
+
+void TestTcpAdapter::serverNotTransparent()
+{
+    QFETCH(QByteArray, greeting);
+    QFETCH(bool, closes);
+    QFETCH(QList<QByteArray>, reply);
+    QFETCH(QString, said);
+    TcpDevice device(reply, greeting, closes);
+    TcpAdapter port;
+    RecordingView view;
+    DeviceLink link(&port, &view);
+    link.OpenPort(tcpName(QStringLiteral("127.0.0.1"), device.port()));
+    QVERIFY2(link.isOpen(), qPrintable(view.messages.join(u'|')));
+    link.setReplyWait(1000);
+    const Exchange exchange = link.send({rtu::header(0, rtu::ReadHolding, 1, 1) + QByteArray(2, '\0'), 1, 8, {}});
+    QVERIFY(exchange.outcome != Outcome::BadCheck && exchange.outcome != Outcome::Ok);
+    // Said once, as the loss of the connection, with what to change on the server.
+    QTRY_COMPARE_WITH_TIMEOUT(view.messages.size(), 1, 10000);
+    QVERIFY2(view.messages.first().startsWith(QStringLiteral("串口已断开：串口服务器")) &&
+                 view.messages.first().contains(said),
+             qPrintable(view.messages.first()));
+    QVERIFY(!port.isOpen());
+    QTest::qWait(100);
+    QCOMPARE(view.messages.size(), 1);
 }
 
 void TestTcpAdapter::openFailures_data()
