@@ -54,31 +54,35 @@ QString TcpAdapter::errorText(QAbstractSocket::SocketError error, const QString 
     return reason.isEmpty() ? QStringLiteral("网络出错，原因不明") : reason;
 }
 
-QString TcpAdapter::greetingProblem(const QByteArray &first)
+std::optional<QString> TcpAdapter::greetingProblem(const QByteArray &first)
 {
+    const auto byte = [&first](int i) { return quint8(first.at(i)); };
+    const auto printable = [](quint8 c) { return c >= 0x20 && c < 0x7F; };
     if (first.size() < 2)
-        return QString();
-    const auto a = quint8(first.at(0));
-    const auto b = quint8(first.at(1));
+        return std::nullopt;
     // IAC and then WILL, WONT, DO, DONT or SB: no unit address is 255, so this is never a reply.
-    if (a == 0xFF && b >= 0xFA && b <= 0xFE)
+    if (byte(0) == 0xFF && byte(1) >= 0xFA && byte(1) <= 0xFE)
         return QStringLiteral("串口服务器在用 Telnet 方式（RFC 2217）通信，会改动总线上的字节：请在服务器上"
                               "把该端口设为透明传输（TCP Server 或 Raw 模式）");
     // A reply's second byte is its function (3, 6 or 16, or one of them with the exception bit), never
-    // printable text.
-    const auto printable = [](quint8 c) { return c >= 0x20 && c < 0x7F; };
-    if (printable(a) && printable(b)) {
-        QString text = QString::fromLatin1(first);
-        if (const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]"))); end >= 0)
-            text.truncate(end);
-        text = text.simplified();
-        if (text.size() > 80)
-            text = text.left(80) + QChar(0x2026);
-        return QStringLiteral("串口服务器发来的是文字而不是总线数据：“%1”。该串口可能正被其他程序或连接占用，"
-                              "请在服务器上查看；也请确认它处于透明传输模式")
-            .arg(text);
+    // printable. Text is taken for text only from four bytes on, so that garbage seldom passes for it.
+    if (!printable(byte(0)) || !printable(byte(1)))
+        return QString();
+    for (int i = 2; i < 4; ++i) {
+        if (i >= first.size())
+            return std::nullopt;
+        if (!printable(byte(i)) && byte(i) != '\r' && byte(i) != '\n' && byte(i) != '\t')
+            return QString();
     }
-    return QString();
+    QString text = QString::fromLatin1(first);
+    if (const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]"))); end >= 0)
+        text.truncate(end);
+    text = text.simplified();
+    if (text.size() > 80)
+        text = text.left(80) + QChar(0x2026);
+    return QStringLiteral("串口服务器发来的是文字而不是总线数据：“%1”。该串口可能正被其他程序或连接占用，"
+                          "请在服务器上查看；也请确认它处于透明传输模式")
+        .arg(text);
 }
 
 bool TcpAdapter::select(const PortName &name, QString *error)
@@ -206,12 +210,12 @@ QByteArray TcpAdapter::readAll()
     // A server that is not in transparent mode shows it with its first bytes: told as the loss of the
     // connection, with what to change, instead of as replies with a bad check.
     m_first += bytes;
-    if (m_first.size() < 2)
-        return QByteArray();
+    const std::optional<QString> problem = greetingProblem(m_first);
+    if (!problem)
+        return QByteArray(); // held until enough have come to tell
     m_greetingJudged = true;
-    const QString problem = greetingProblem(m_first);
-    if (!problem.isEmpty()) {
-        connectionGone(problem);
+    if (!problem->isEmpty()) {
+        connectionGone(*problem);
         return QByteArray();
     }
     return std::exchange(m_first, {});

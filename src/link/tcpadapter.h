@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QEventLoop;
 class QTcpSocket;
 
@@ -40,11 +42,11 @@ public:
 
     // The user's description of a socket error; Qt's own text when there is no better one.
     static QString errorText(QAbstractSocket::SocketError error, const QString &socketText);
-    // What the first bytes of a connection (at least two) say when the server is not passing the bus's
-    // bytes through: telnet negotiation (a device server in RFC 2217 mode, which also doubles every FF
-    // byte) or a line of text (its notice that the serial port is in use), with what to change there.
-    // Empty when they may be bus bytes.
-    static QString greetingProblem(const QByteArray &first);
+    // What the first bytes of a connection say when the server is not passing the bus's bytes through:
+    // telnet negotiation (a device server in RFC 2217 mode, which also doubles every FF byte) or a line
+    // of text (its notice that the serial port is in use), with what to change there. Empty when they
+    // may be bus bytes; nothing while too few have come to tell (at most four are needed).
+    static std::optional<QString> greetingProblem(const QByteArray &first);
 
 private:
     void onErrorOccurred(QAbstractSocket::SocketError error);
