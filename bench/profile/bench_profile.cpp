@@ -8,6 +8,7 @@
 #include "bus/deviceio.h"
 #include "support/simprocess.h"
 #include "support/syncrunner.h"
+#include "support/openport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,7 +75,7 @@ int main(int argc, char *argv[])
     SerialAdapter port;
     RequestEngine engine(&port);
     QString error;
-    if (!engine.open(parsePortName(sim.linkPath()), sim.linkPath(), &error)) {
+    if (!openEngine(engine, sim.linkPath(), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
