@@ -1,7 +1,7 @@
 // Fuzzes the receive handler: arbitrary bytes arrive in arbitrary pieces under every reply kind, with
 // requests in between. The accumulator must stay bounded and nothing may crash.
-#include "link/devicelink.h"
-#include "link/linkview.h"
+#include "ui/devicelink.h"
+#include "ui/linkview.h"
 #include "link/serialport.h"
 #include "ui/replytable.h"
 
@@ -15,7 +15,7 @@ class Port : public SerialPortInterface
 public:
     QByteArray pending;
     bool select(const PortName &, QString *) override { return true; }
-    bool open(QString *) override { return true; }
+    void open(Opened done) override { done(true, {}); }
     bool close(QString *) override { return true; }
     bool isOpen() const override { return true; }
     void write(const QByteArray &) override {}
@@ -52,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     // Replies decode as the window decodes them.
-    replies::setDecoder(&ui::decodeReply);
     Port port;
     View view;
     DeviceLink link(&port, &view);

@@ -6,9 +6,10 @@
 #include "link/portname.h"
 #include "link/requestengine.h"
 #include "link/serialadapter.h"
-#include "profile/deviceio.h"
+#include "bus/deviceio.h"
 #include "support/simprocess.h"
 #include "support/syncrunner.h"
+#include "support/openport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -76,7 +77,7 @@ int main(int argc, char *argv[])
     SerialAdapter port;
     RequestEngine engine(&port);
     QString error;
-    if (!engine.open(parsePortName(sim.linkPath()), sim.linkPath(), &error)) {
+    if (!openEngine(engine, sim.linkPath(), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }

@@ -4,13 +4,14 @@
 // while a command waits for a device that does not answer, the time from start to the window shown and
 // the peak memory. Runs the real main window on the offscreen platform and qm27-sim on a pseudo-terminal.
 #include "commands/commands.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/serialadapter.h"
 #include "link/systemports.h"
 #include "support/simprocess.h"
 #include "ui/mainwindow.h"
 #include "ui/outcomeviews.h"
 #include "ui/portbox.h"
+#include "support/openport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,7 +118,7 @@ struct Session
         window->link()->ClosePort();
         SerialAdapter port;
         port.select(parsePortName(sim.linkPath()), nullptr);
-        if (!port.open(nullptr))
+        if (!openPort(port))
             return {};
         QByteArray reply;
         return timeRounds([&] { reply.clear(); },

@@ -7,7 +7,7 @@
 // request at once, so a silent address costs the wait alone and an answering one the device's
 // 3.5-character silence and its reply's line time. A real line adds each request's 8.33 ms.
 #include "commands/commands.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/requestengine.h"
 #include "link/serialadapter.h"
 #include "support/simprocess.h"

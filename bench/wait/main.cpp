@@ -1,7 +1,7 @@
 // CPU cost of the reply wait: 20 unanswered 100 ms waits on an open pseudo-terminal, reported as CPU
 // seconds spent per second of waiting. A wait that spins shows close to 1; a sleeping one near 0.
 #include "fakes.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/serialadapter.h"
 #include "pty.h"
 

@@ -7,9 +7,12 @@
 #include "link/exchangelog.h"
 #include "link/portname.h"
 #include "link/requestengine.h"
+#include "words/words.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 Cli::Cli() = default;
 
@@ -125,9 +128,16 @@ ExchangeRunner *Cli::runner(int *exitCode)
     }
     m_port = std::make_unique<AnyPort>();
     m_engine = std::make_unique<RequestEngine>(m_port.get());
-    QString error;
-    if (!m_engine->open(name, portText, &error)) {
-        message(QStringLiteral("打开串口出错 串口号：%1：%2").arg(portText, error.simplified()));
+    // A serial port opens at once; a network connection is made on the event loop.
+    std::optional<std::pair<bool, QString>> opened;
+    m_engine->open(name, portText, [&opened](bool ok, const QString &error) {
+        opened.emplace(ok, error);
+        QCoreApplication::exit(0);
+    });
+    if (!opened)
+        QCoreApplication::exec();
+    if (!opened->first) {
+        message(QStringLiteral("打开串口出错 串口号：%1：%2").arg(portText, opened->second.simplified()));
         *exitCode = ExitFailed;
         return nullptr;
     }

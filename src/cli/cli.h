@@ -5,8 +5,8 @@
 // and one line in the table in subcommands.cpp.
 #pragma once
 
-#include "profile/batch.h"
-#include "profile/deviceio.h"
+#include "bus/batch.h"
+#include "bus/deviceio.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -3,7 +3,8 @@
 #include "cli.h"
 #include "progressbar.h"
 
-#include "profile/scan.h"
+#include "bus/scan.h"
+#include "words/words.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,15 +104,15 @@ int runScan(Cli &cli, const QStringList &args)
         object.insert(QStringLiteral("elapsed_ms"), result.elapsedMs);
         object.insert(QStringLiteral("found"), result.foundCount());
         object.insert(QStringLiteral("answers"), answers);
-        if (!result.failure.isEmpty())
-            object.insert(QStringLiteral("failure"), result.failure);
+        if (result.failure)
+            object.insert(QStringLiteral("failure"), scan::failureText(result));
         Cli::out(QJsonDocument(object).toJson(QJsonDocument::Indented));
     }
 
     const int found = result.foundCount();
-    if (!result.failure.isEmpty()) {
+    if (result.failure) {
         Cli::message(QStringLiteral("查找中断：%1（已查找 %2/%3 个地址，找到 %4 台设备）")
-                         .arg(result.failure)
+                         .arg(scan::failureText(result))
                          .arg(result.asked)
                          .arg(result.total)
                          .arg(found));

@@ -1,7 +1,7 @@
 // The progress bar: one line on standard error, redrawn in place with a carriage return.
 #include "progressbar.h"
 
-#include "profile/batch.h"
+#include "bus/batch.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -2,6 +2,7 @@
 #include "report.h"
 
 #include "cli.h"
+#include "words/words.h"
 
 #include <cstdio>
 

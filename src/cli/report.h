@@ -2,7 +2,7 @@
 // refused to read, a failed read, and the outcome of a write.
 #pragma once
 
-#include "profile/deviceio.h"
+#include "bus/deviceio.h"
 
 #include <optional>
 

@@ -39,9 +39,9 @@ bool AnyPort::select(const PortName &name, QString *error)
     return true;
 }
 
-bool AnyPort::open(QString *error)
+void AnyPort::open(Opened done)
 {
-    return m_current->open(error);
+    m_current->open(std::move(done));
 }
 
 bool AnyPort::close(QString *error)
@@ -62,6 +62,16 @@ void AnyPort::write(const QByteArray &bytes)
 QByteArray AnyPort::readAll()
 {
     return m_current->readAll();
+}
+
+void AnyPort::discardInput()
+{
+    m_current->discardInput();
+}
+
+int AnyPort::frameSilenceMs() const
+{
+    return m_current->frameSilenceMs();
 }
 
 bool AnyPort::isNetwork() const

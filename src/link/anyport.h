@@ -18,11 +18,13 @@ public:
     // refuses what it can't open). Switching closes the other adapter; refused while a connection is
     // still being made.
     bool select(const PortName &name, QString *error) override;
-    bool open(QString *error) override;
+    void open(Opened done) override;
     bool close(QString *error) override;
     bool isOpen() const override;
     void write(const QByteArray &bytes) override;
     QByteArray readAll() override;
+    void discardInput() override;
+    int frameSilenceMs() const override;
 
     // True when the selected port is a network connection.
     bool isNetwork() const;

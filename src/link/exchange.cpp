@@ -1,5 +1,5 @@
 // Naming what came of a request: classification of a valid block against its request, and the
-// outcome's code and Chinese text.
+// outcome's code.
 #include "exchange.h"
 
 #include "rtuframe.h"
@@ -86,31 +86,6 @@ Outcome classifyReply(const QByteArray &request, const QByteArray &block, quint8
     }
 }
 
-QString exceptionName(quint8 code)
-{
-    switch (code) {
-    case 0x01:
-        return QStringLiteral("非法功能");
-    case 0x02:
-        return QStringLiteral("非法数据地址");
-    case 0x03:
-        return QStringLiteral("非法数据值");
-    case 0x04:
-        return QStringLiteral("从站设备故障");
-    case 0x05:
-        return QStringLiteral("确认（处理中）");
-    case 0x06:
-        return QStringLiteral("从站设备忙");
-    case 0x08:
-        return QStringLiteral("存储奇偶性差错");
-    case 0x0A:
-        return QStringLiteral("网关路径不可用");
-    case 0x0B:
-        return QStringLiteral("网关目标设备无响应");
-    default:
-        return QStringLiteral("异常码 ") + hexByte(code);
-    }
-}
 
 QString outcomeCode(const Exchange &exchange)
 {
@@ -135,26 +110,3 @@ QString outcomeCode(const Exchange &exchange)
     return QString();
 }
 
-QString outcomeText(const Exchange &exchange)
-{
-    switch (exchange.outcome) {
-    case Outcome::Ok:
-        return exchange.late ? QStringLiteral("成功（迟到，%1 ms）").arg(exchange.elapsedMs)
-                             : QStringLiteral("成功（%1 ms）").arg(exchange.elapsedMs);
-    case Outcome::NoReply:
-        return QStringLiteral("无应答（%1 ms）").arg(exchange.elapsedMs);
-    case Outcome::BadCheck:
-        return QStringLiteral("校验错误（收到 %1 字节）").arg(exchange.reply.size());
-    case Outcome::Incomplete:
-        return QStringLiteral("应答未收完（收到 %1 字节）").arg(exchange.reply.size());
-    case Outcome::Exception:
-        return QStringLiteral("设备拒绝——%1（%2）").arg(exceptionName(exchange.exceptionCode), hexByte(exchange.exceptionCode));
-    case Outcome::Unexpected:
-        return QStringLiteral("应答不符（写入可能未生效）");
-    case Outcome::Refused:
-        return QStringLiteral("输入有误，未发送");
-    case Outcome::NotOpen:
-        return QStringLiteral("串口未打开，未发送");
-    }
-    return QString();
-}

@@ -63,11 +63,6 @@ Outcome classifyReply(const QByteArray &request, const QByteArray &block, quint8
 // The outcome as the log file and scripts name it: "ok", "no_reply", "bad_check", "exception:02",
 // "unexpected", "refused", "not_open".
 QString outcomeCode(const Exchange &exchange);
-// The outcome in the window's words: "成功（13 ms）", "成功（迟到，130 ms）", "无应答（100 ms）",
-// "设备拒绝——非法数据地址（02）", ...
-QString outcomeText(const Exchange &exchange);
-// The standard name of a Modbus exception code ("非法功能" for 01, ...); a code without one as its number.
-QString exceptionName(quint8 code);
 
 // How a queued request is run.
 struct RequestOptions

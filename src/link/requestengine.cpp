@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+Q_LOGGING_CATEGORY(lcLink, "qm27.link", QtWarningMsg)
+
 RequestEngine::RequestEngine(SerialPortInterface *port, QObject *parent) : QObject(parent), m_port(port)
 {
     m_waitTimer.setSingleShot(true);
@@ -23,15 +25,24 @@ RequestEngine::RequestEngine(SerialPortInterface *port, QObject *parent) : QObje
 
 RequestEngine::~RequestEngine() = default;
 
-bool RequestEngine::open(const PortName &name, const QString &portText, QString *error)
+void RequestEngine::open(const PortName &name, const QString &portText, SerialPortInterface::Opened done)
 {
-    if (name.kind == PortName::Kind::Invalid) {
-        if (error)
-            *error = name.error;
-        return false;
-    }
-    if (!m_port->select(name, error) || !m_port->open(error))
-        return false;
+    if (name.kind == PortName::Kind::Invalid)
+        return done(false, name.error);
+    QString error;
+    if (!m_port->select(name, &error))
+        return done(false, error);
+    m_port->open([self = QPointer<RequestEngine>(this), portText, done](bool ok, const QString &why) {
+        if (!self)
+            return;
+        if (ok)
+            self->opened(portText);
+        done(ok, why);
+    });
+}
+
+void RequestEngine::opened(const QString &portText)
+{
     m_portText = portText;
     // Whatever the line delivered before this open answers nothing this program asked.
     m_port->discardInput();
@@ -41,7 +52,6 @@ bool RequestEngine::open(const PortName &name, const QString &portText, QString 
     m_unanswered.clear();
     m_lastByte.invalidate();
     m_buttonMode = true;
-    return true;
 }
 
 bool RequestEngine::close(QString *error)

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "exchange.h"
+#include "serialport.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -31,9 +32,10 @@ public:
     explicit RequestEngine(SerialPortInterface *port, QObject *parent = nullptr);
     ~RequestEngine() override;
 
-    // Selects and opens the port; bytes already waiting on it are discarded. On failure, false and the
-    // port's description of why.
-    bool open(const PortName &name, const QString &portText, QString *error);
+    // Selects and opens the port and tells done (at once for a serial port, once connected for a network
+    // one; never after this engine is gone); bytes already waiting on the port are discarded. On failure,
+    // the port's description of why.
+    void open(const PortName &name, const QString &portText, SerialPortInterface::Opened done);
     // Closes the port; what is queued ends NotOpen, a request in flight NoReply.
     bool close(QString *error);
     bool isOpen() const;
@@ -75,6 +77,8 @@ signals:
     void lost(const QString &description);
 
 private:
+    // The port has just opened.
+    void opened(const QString &portText);
     struct Queued
     {
         quint64 ticket = 0;

@@ -152,7 +152,7 @@ bool SerialAdapter::select(const PortName &name, QString *error)
     return false;
 }
 
-bool SerialAdapter::open(QString *error)
+void SerialAdapter::open(Opened done)
 {
     m_port->setBaudRate(QSerialPort::Baud9600);
     m_port->setDataBits(QSerialPort::Data8);
@@ -160,14 +160,19 @@ bool SerialAdapter::open(QString *error)
     m_port->setStopBits(QSerialPort::OneStop);
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     m_port->clearError();
-    if (!m_port->open(QIODevice::ReadWrite)) {
-        if (error)
-            *error = errorText(m_port->error(), m_port->errorString(), deviceOf(*m_port));
-        return false;
-    }
+    if (!m_port->open(QIODevice::ReadWrite))
+        return done(false, errorText(m_port->error(), m_port->errorString(), deviceOf(*m_port)));
     m_losing = false;
     ++m_openCount;
-    return true;
+    done(true, {});
+}
+
+void SerialAdapter::discardInput()
+{
+    if (!m_port->isOpen())
+        return;
+    m_port->clear(QSerialPort::Input);
+    m_port->readAll();
 }
 
 bool SerialAdapter::close(QString *error)

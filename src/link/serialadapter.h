@@ -15,7 +15,9 @@ public:
     ~SerialAdapter() override;
 
     bool select(const PortName &name, QString *error) override;
-    bool open(QString *error) override;
+    void open(Opened done) override;
+    // What the driver still holds is dropped too.
+    void discardInput() override;
     bool close(QString *error) override;
     bool isOpen() const override;
     void write(const QByteArray &bytes) override;

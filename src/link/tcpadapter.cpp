@@ -5,14 +5,18 @@
 
 #include "files/files.h"
 
-#include <QEventLoop>
 #include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
-TcpAdapter::TcpAdapter(QObject *parent) : SerialPortInterface(parent), m_socket(new QTcpSocket(this))
+TcpAdapter::TcpAdapter(QObject *parent)
+    : SerialPortInterface(parent), m_socket(new QTcpSocket(this)), m_connectTimer(new QTimer(this))
 {
+    m_connectTimer->setSingleShot(true);
+    connect(m_connectTimer, &QTimer::timeout, this,
+            [this] { finishConnect(errorText(QAbstractSocket::SocketTimeoutError, {})); });
+    connect(m_socket, &QTcpSocket::connected, this, &TcpAdapter::onConnected);
     // A device server sits on the technician's network; a proxy from the environment would stand
     // between the PC and the bus and rewrite nothing useful.
     m_socket->setProxy(QNetworkProxy::NoProxy);
@@ -21,12 +25,8 @@ TcpAdapter::TcpAdapter(QObject *parent) : SerialPortInterface(parent), m_socket(
     connect(m_socket, &QTcpSocket::disconnected, this, &TcpAdapter::onDisconnected);
 }
 
-TcpAdapter::~TcpAdapter()
-{
-    // An open() still waiting for its connection returns as soon as control gets back to it.
-    if (m_connectLoop)
-        m_connectLoop->quit();
-}
+// An open still waiting for its connection is dropped untold: whoever waits is going too.
+TcpAdapter::~TcpAdapter() = default;
 
 QString TcpAdapter::errorText(QAbstractSocket::SocketError error, const QString &socketText)
 {
@@ -103,51 +103,37 @@ bool TcpAdapter::select(const PortName &name, QString *error)
     return true;
 }
 
-bool TcpAdapter::open(QString *error)
+void TcpAdapter::open(Opened done)
 {
-    const auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return false;
-    };
     if (m_connecting)
-        return fail(QStringLiteral("正在连接，请稍候"));
+        return done(false, QStringLiteral("正在连接，请稍候"));
     if (m_open)
-        return fail(QStringLiteral("连接已经打开"));
+        return done(false, QStringLiteral("连接已经打开"));
     if (m_host.isEmpty() || m_tcpPort == 0)
-        return fail(QStringLiteral("没有指定服务器地址"));
-
-    m_socket->abort();
-    m_cancelled = false;
-    m_connecting = true;
+        return done(false, QStringLiteral("没有指定服务器地址"));
 
     // Lookup and connection run from the event loop; the window keeps painting and taking clicks.
-    const QPointer<TcpAdapter> self(this);
-    QEventLoop loop;
-    QTimer timer;
-    bool timedOut = false;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    connect(m_socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
-    connect(m_socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-    m_connectLoop = &loop;
-    timer.start(m_connectTimeoutMs);
+    m_socket->abort();
+    m_connecting = true;
+    m_opened = std::move(done);
+    m_connectTimer->start(m_connectTimeoutMs);
     m_socket->connectToHost(m_host, m_tcpPort);
-    const auto pending = [this] {
-        const auto state = m_socket->state();
-        return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState;
-    };
-    if (pending())
-        loop.exec();
-    if (!self)
-        return fail(QStringLiteral("连接已取消"));
-    m_connectLoop = nullptr;
-    m_connecting = false;
+}
 
-    if (!m_cancelled && m_socket->state() == QAbstractSocket::ConnectedState) {
+void TcpAdapter::onConnected()
+{
+    if (m_connecting)
+        finishConnect({});
+}
+
+void TcpAdapter::finishConnect(const QString &failure)
+{
+    if (!m_connecting)
+        return;
+    m_connecting = false;
+    m_connectTimer->stop();
+    const bool ok = failure.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState;
+    if (ok) {
         // One request is a few bytes and the wait for its reply is short: send at once.
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
@@ -156,28 +142,21 @@ bool TcpAdapter::open(QString *error)
         m_first.clear();
         m_greetingJudged = false;
         ++m_openCount;
-        return true;
+    } else {
+        m_socket->abort();
     }
-
-    QString text;
-    if (m_cancelled)
-        text = QStringLiteral("连接已取消");
-    else if (timedOut)
-        text = errorText(QAbstractSocket::SocketTimeoutError, {});
-    else if (pending())
-        text = QStringLiteral("连接已取消"); // the application is quitting
-    else
-        text = errorText(m_socket->error(), m_socket->errorString());
-    m_socket->abort();
-    return fail(text);
+    // Told last: done may close, open again or delete this adapter.
+    const Opened done = std::exchange(m_opened, {});
+    if (done)
+        done(ok, ok                  ? QString()
+                 : failure.isEmpty() ? errorText(QAbstractSocket::NetworkError, {})
+                                     : failure);
 }
 
 bool TcpAdapter::close(QString *)
 {
     if (m_connecting) {
-        m_cancelled = true;
-        if (m_connectLoop)
-            m_connectLoop->quit();
+        finishConnect(QStringLiteral("连接已取消"));
         return true;
     }
     if (!m_open)
@@ -223,7 +202,9 @@ QByteArray TcpAdapter::readAll()
 
 void TcpAdapter::onErrorOccurred(QAbstractSocket::SocketError error)
 {
-    if (m_open)
+    if (m_connecting)
+        finishConnect(errorText(error, m_socket->errorString()));
+    else if (m_open)
         connectionGone(errorText(error, m_socket->errorString()));
 }
 

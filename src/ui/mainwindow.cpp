@@ -10,7 +10,7 @@
 #include "controls.h"
 #include "controltable.h"
 #include "helpwindow.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/requestengine.h"
 #include "link/portname.h"
 #include "networkwait.h"
@@ -97,8 +97,6 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
     timer->setObjectName(QStringLiteral("Timer2"));
     timer->setInterval(10);
 
-    // Replies decode into this window's controls.
-    replies::setDecoder(&ui::decodeReply);
     m_link = new DeviceLink(port, this, this);
     wireCommands();
     // The status line below the client area, "通信记录" and --log: before the window fixes its size.
@@ -243,8 +241,11 @@ void MainWindow::setMessageHandler(std::function<void(const QString &)> handler)
 void MainWindow::setPortList(const QStringList &systemPorts)
 {
     QList<PortInfo> ports;
-    for (const QString &port : systemPorts)
-        ports << PortInfo{port};
+    for (const QString &port : systemPorts) {
+        PortInfo info;
+        info.location = port;
+        ports << info;
+    }
     ui::fillPortList(m_comboPort, ports);
 }
 

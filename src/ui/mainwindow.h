@@ -11,7 +11,7 @@
 #pragma once
 
 #include "controlfactory.h"
-#include "link/linkview.h"
+#include "ui/linkview.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // switched as ports open.
 #include "networkwait.h"
 
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/portname.h"
 #include "mainwindow.h"
 #include "settingsbinder.h"

@@ -2,7 +2,7 @@
 // status bar and the "通信记录" menu item to the main window.
 #include "outcomeviews.h"
 
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "mainwindow.h"
 #include "statusline.h"
 #include "trafficlogmodel.h"

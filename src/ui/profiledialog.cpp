@@ -2,6 +2,7 @@
 #include "profiledialog.h"
 
 #include "files/files.h"
+#include "words/words.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -7,7 +7,7 @@
 // dialog closes once the request in flight is answered.
 #pragma once
 
-#include "profile/deviceio.h"
+#include "bus/deviceio.h"
 
 #include <QDialog>
 #include <functional>

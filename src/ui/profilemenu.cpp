@@ -8,7 +8,7 @@
 
 #include "commandtable.h"
 #include "commands/commands.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "replytable.h"
 
 #include <QComboBox>

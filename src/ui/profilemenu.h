@@ -4,7 +4,7 @@
 // values from the last read rather than stale ones.
 #pragma once
 
-#include "profile/deviceio.h"
+#include "bus/deviceio.h"
 
 #include <QObject>
 #include <QPointer>

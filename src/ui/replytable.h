@@ -4,7 +4,7 @@
 #pragma once
 
 #include "device/registermap.h"
-#include "link/replydecoder.h"
+#include "ui/replydecoder.h"
 
 #include <QByteArray>
 #include <QString>

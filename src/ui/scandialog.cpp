@@ -2,6 +2,7 @@
 #include "scandialog.h"
 
 #include "controls.h"
+#include "words/words.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -226,9 +227,9 @@ void ScanDialog::finish(const scan::Result &result)
     const int found = m_result.foundCount();
     const int odd = static_cast<int>(m_result.answers.size()) - found;
     QString text;
-    if (!m_result.failure.isEmpty())
+    if (m_result.failure)
         text = QStringLiteral("查找中断：%1（已查找 %2/%3 个地址）")
-                   .arg(m_result.failure)
+                   .arg(scan::failureText(m_result))
                    .arg(m_result.asked)
                    .arg(m_result.total);
     else if (m_result.cancelled)

@@ -8,7 +8,7 @@
 //   destroying it drops the task (the engine forgets the request).
 #pragma once
 
-#include "profile/scan.h"
+#include "bus/scan.h"
 
 #include <QDialog>
 #include <memory>

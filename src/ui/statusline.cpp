@@ -4,6 +4,7 @@
 
 #include "link/exchangelog.h"
 #include "link/rtuframe.h"
+#include "words/words.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,6 +3,7 @@
 
 #include "link/exchangelog.h"
 #include "link/rtuframe.h"
+#include "words/words.h"
 
 #include <QColor>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // shows the device's value, and the faults of a real bus leave the window live and the data intact.
 #include "commands/commands.h"
 #include "link/crc.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/pty.h"
 #include "link/serialadapter.h"
 #include "support/fixedclock.h"

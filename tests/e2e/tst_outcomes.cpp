@@ -2,7 +2,7 @@
 // the main window started with a --log file: success, a silent device, the device's refusal, a bad check
 // from a noisy line, a late reply, and two devices answering unit 0 at once; the status line, the traffic
 // log and the file line by line.
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/exchangelog.h"
 #include "link/rtuframe.h"
 #include "link/serialadapter.h"

@@ -3,9 +3,8 @@
 // into its controls as the window decodes them. Header only.
 #pragma once
 
-#include "link/linkview.h"
+#include "ui/linkview.h"
 #include "link/serialport.h"
-#include "ui/replytable.h"
 
 #include <QByteArray>
 #include <QList>
@@ -56,15 +55,12 @@ public:
         devicePath.clear();
         return true;
     }
-    bool open(QString *error) override
+    void open(Opened done) override
     {
-        if (!openError.isEmpty()) {
-            if (error)
-                *error = openError;
-            return false;
-        }
+        if (!openError.isEmpty())
+            return done(false, openError);
         m_open = true;
-        return true;
+        done(true, {});
     }
     bool close(QString *error) override
     {
@@ -127,7 +123,6 @@ public:
     QStringList calls; // "controls", "message", "text", "colour" in call order
     std::function<void(const QString &)> onMessage;
 
-    RecordingView() { replies::setDecoder(&ui::decodeReply); }
 
     void setMonitorText(const QString &text) override { monitor = text; }
     void appendMonitorText(const QString &text) override { monitor += text; }

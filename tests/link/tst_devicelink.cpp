@@ -2,9 +2,9 @@
 // nested requests, what came of each exchange, opening, closing and a lost port.
 #include "fakes.h"
 #include "link/crc.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/linklog.h"
-#include "link/replydecoder.h"
+#include "ui/replydecoder.h"
 #include "link/rtuframe.h"
 
 #include <QElapsedTimer>

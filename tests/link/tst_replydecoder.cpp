@@ -1,5 +1,5 @@
 // The traffic-monitor lines.
-#include "link/replydecoder.h"
+#include "ui/replydecoder.h"
 
 #include <QTest>
 

@@ -6,6 +6,8 @@
 #include "link/portname.h"
 #include "link/requestengine.h"
 #include "link/rtuframe.h"
+#include "words/words.h"
+#include "support/openport.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -89,7 +91,7 @@ void TestRequestEngine::init()
     m_port = new FakeSerialPort;
     m_engine = new RequestEngine(m_port);
     QString error;
-    QVERIFY(m_engine->open(parsePortName(QStringLiteral("COM3")), QStringLiteral("COM3"), &error));
+    QVERIFY(openEngine(*m_engine, QStringLiteral("COM3"), &error));
 }
 
 void TestRequestEngine::cleanup()
@@ -230,7 +232,7 @@ void TestRequestEngine::staleBytesAtOpenAreDropped()
     QString error;
     QVERIFY(m_engine->close(&error));
     m_port->preload(block("010302012C"));
-    QVERIFY(m_engine->open(parsePortName(QStringLiteral("COM3")), QStringLiteral("COM3"), &error));
+    QVERIFY(openEngine(*m_engine, QStringLiteral("COM3"), &error));
     answerWith({{5, kFive}});
     const auto e = run(kRead, wait(1000));
     QVERIFY(e);

@@ -1,7 +1,7 @@
 // The real serial adapter on a pseudo-terminal: requests reach the device side byte for byte, a reply
 // written in pieces is taken and decoded, and a device that goes away is reported once.
 #include "fakes.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/rtuframe.h"
 #include "link/serialadapter.h"
 #include "pty.h"

@@ -4,11 +4,13 @@
 // told as such, and a name that doesn't resolve, a refused connection or a connection abandoned give
 // their messages.
 #include "fakes.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/portname.h"
 #include "link/rtuframe.h"
 #include "link/tcpadapter.h"
+#include "support/openport.h"
 
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -96,7 +98,7 @@ void TestTcpAdapter::requestAndSplitReply()
     RecordingView view;
     DeviceLink link(&port, &view);
     link.OpenPort(tcpName(QStringLiteral("127.0.0.1"), device.port()));
-    QVERIFY2(link.isOpen(), qPrintable(view.messages.join(u'|')));
+    QTRY_VERIFY2_WITH_TIMEOUT(link.isOpen(), qPrintable(view.messages.join(u'|')), 30000);
     QCOMPARE(view.portControls, QList<bool>{true});
 
     link.setReplyWait(10000);
@@ -131,7 +133,7 @@ void TestTcpAdapter::lostWhenServerCloses()
     TcpDevice device;
     const QString name = tcpName(QStringLiteral("127.0.0.1"), device.port());
     link.OpenPort(name);
-    QVERIFY2(link.isOpen(), qPrintable(view.messages.join(u'|')));
+    QTRY_VERIFY2_WITH_TIMEOUT(link.isOpen(), qPrintable(view.messages.join(u'|')), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(device.connected(), 10000);
     device.closeClient(reset);
     QTRY_VERIFY_WITH_TIMEOUT(!view.messages.isEmpty(), 10000);
@@ -148,7 +150,7 @@ void TestTcpAdapter::lostWhenServerCloses()
 
     // The same server can be reached again.
     link.OpenPort(name);
-    QVERIFY(link.isOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(link.isOpen(), 30000);
     link.setReplyWait(0);
     link.transact(request);
     QTRY_COMPARE_WITH_TIMEOUT(device.received, rtu::withCrc(request), 10000);
@@ -183,7 +185,8 @@ void TestTcpAdapter::serverNotTransparent()
     RecordingView view;
     DeviceLink link(&port, &view);
     link.OpenPort(tcpName(QStringLiteral("127.0.0.1"), device.port()));
-    QVERIFY2(link.isOpen(), qPrintable(view.messages.join(u'|')));
+    // Opened: the greeting may end it again at once.
+    QTRY_VERIFY2_WITH_TIMEOUT(view.portControls.contains(true), qPrintable(view.messages.join(u'|')), 30000);
     link.setReplyWait(1000);
     const Exchange exchange = link.send({rtu::header(0, rtu::ReadHolding, 1, 1) + QByteArray(2, '\0'), 1, 8, {}});
     QVERIFY(exchange.outcome != Outcome::BadCheck && exchange.outcome != Outcome::Ok);
@@ -226,7 +229,7 @@ void TestTcpAdapter::openFailures()
     port.setConnectTimeout(30000);
     QString error;
     QVERIFY(port.select(parsePortName(tcpName(host, tcpPort)), &error));
-    QVERIFY(!port.open(&error));
+    QVERIFY(!openPort(port, &error));
     QCOMPARE(error, message);
     QVERIFY(!port.isOpen());
     QVERIFY(!port.isConnecting());
@@ -248,13 +251,14 @@ void TestTcpAdapter::closeWhileConnecting()
             this,
             [&] {
                 QString nested;
-                refusedMeanwhile = !port.open(&nested) && nested == QStringLiteral("正在连接，请稍候") &&
+                port.open([&nested](bool ok, const QString &why) { nested = ok ? QString() : why; });
+                refusedMeanwhile = nested == QStringLiteral("正在连接，请稍候") &&
                                    !port.select(parsePortName(QStringLiteral("tcp://127.0.0.1:1")), &nested);
                 port.close(nullptr);
             },
             Qt::QueuedConnection);
     });
-    QVERIFY(!port.open(&error));
+    QVERIFY(!openPort(port, &error));
     QCOMPARE(error, QStringLiteral("连接已取消"));
     QVERIFY(refusedMeanwhile);
     QVERIFY(!port.isOpen());

@@ -2,8 +2,9 @@
 // out and in (every kind of bad profile, files that are not profiles), read all with block reads and with the one-register fallback,
 // compare, write with verify, the address rule, a device that goes away half-way, and cancel.
 #include "device/codec.h"
-#include "profile/deviceio.h"
+#include "bus/deviceio.h"
 #include "simrunner.h"
+#include "words/words.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 // table and the pages (and a channel chosen later shows its own values), compare highlights, saving
 // writes a profile (and keeps the old file when the disk fills), writing lists the changes, asks first
 // and verifies, and a bad file sends nothing.
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/serialadapter.h"
 #include "profile/profile.h"
 #include "support/filesizelimit.h"

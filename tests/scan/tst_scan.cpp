@@ -1,7 +1,8 @@
 // The bus scan driver over a scripted bus: what is found and listed, retries, late replies, the wait,
 // cancelling and a port that fails.
 #include "fakerunner.h"
-#include "profile/scan.h"
+#include "bus/scan.h"
+#include "words/words.h"
 
 #include <QTest>
 
@@ -119,7 +120,7 @@ void TestScan::scansRange()
     QCOMPARE(result.asked, to - from + 1);
     QCOMPARE(result.total, to - from + 1);
     QVERIFY(!result.cancelled);
-    QVERIFY(result.failure.isEmpty());
+    QVERIFY(!result.failure);
     QCOMPARE(told.size(), result.answers.size());
 }
 
@@ -181,7 +182,7 @@ void TestScan::closedPortStopsTheScan()
     const scan::Result result = finish(scanner.run({1, 10, 100}));
     QCOMPARE(bus.requests.size(), 3);
     QCOMPARE(result.asked, 2);
-    QCOMPARE(result.failure, QStringLiteral("串口未打开，未发送"));
+    QCOMPARE(scan::failureText(result), QStringLiteral("串口未打开，未发送"));
     QVERIFY(!result.cancelled);
     QCOMPARE(summary(result), QStringLiteral("1:ok=1"));
 }

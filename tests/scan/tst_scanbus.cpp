@@ -1,12 +1,12 @@
 // The bus scan on the real serial adapter and link against qm27-sim simulating three devices (1, 5, 9)
 // on one bus: exactly those found, in order, with the default and with a fast wait; stopping mid-scan;
 // and unit 0, where all three answer at once and their replies collide.
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/requestengine.h"
-#include "link/linkview.h"
+#include "ui/linkview.h"
 #include "link/rtuframe.h"
 #include "link/serialadapter.h"
-#include "profile/scan.h"
+#include "bus/scan.h"
 #include "support/simprocess.h"
 #include "support/syncrunner.h"
 
@@ -103,7 +103,7 @@ void TestScanBus::findsTheThreeDevices()
     const scan::Result result = awaitTask(scanner.run({1, to, wait}));
     QCOMPARE(summary(result), QStringLiteral("1:ok=1 5:ok=5 9:ok=9"));
     QCOMPARE(result.asked, to);
-    QVERIFY(result.failure.isEmpty());
+    QVERIFY(!result.failure);
     QVERIFY(m_view->shown.isEmpty()); // a scan decodes nothing into the window
     // Every unit asked once, in order (no retries on a clean bus).
     QTRY_COMPARE(m_sim->received().size(), to);

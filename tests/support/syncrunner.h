@@ -67,8 +67,7 @@ T awaitTask(Task<T> task, int timeoutMs = 60000)
 {
     std::optional<T> result;
     task.start([&result](T value) { result = std::move(value); });
-    QTest::qWaitFor([&result] { return result.has_value(); }, timeoutMs);
-    if (!result)
+    if (!QTest::qWaitFor([&result] { return result.has_value(); }, timeoutMs))
         qFatal("a task did not end within %d ms", timeoutMs);
     return std::move(*result);
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "commands/commands.h"
-#include "link/devicelink.h"
+#include "ui/devicelink.h"
 #include "link/fakes.h"
 #include "support/fixedclock.h"
 #include "ui/mainwindow.h"
@@ -25,11 +25,11 @@ class UiFakePort : public FakeSerialPort
 {
 public:
     std::function<void()> onOpen;
-    bool open(QString *error) override
+    void open(Opened done) override
     {
         if (onOpen)
             onOpen();
-        return FakeSerialPort::open(error);
+        FakeSerialPort::open(std::move(done));
     }
 };
 

@@ -1,7 +1,7 @@
 // Read plans, reading with the per-block fall-back, and write-then-verify.
 #include "deviceio.h"
 
-#include "link/rtuframe.h"
+#include "device/rtuframe.h"
 
 #include <algorithm>
 
@@ -216,22 +216,5 @@ Task<WriteResult> writeProfile(Batch &batch, quint8 unit, Profile target, WriteO
     co_return result;
 }
 
-QString stateText(const WriteItem &item)
-{
-    switch (item.state) {
-    case WriteState::Planned:
-        return QStringLiteral("将写入");
-    case WriteState::Verified:
-        return QStringLiteral("已写入并核对");
-    case WriteState::Mismatch:
-        return QStringLiteral("已写入，但读回的值为 %1").arg(valueText(*item.setting, *item.readBack));
-    case WriteState::Unverified:
-        return QStringLiteral("设备已应答写入，但未能读回核对");
-    case WriteState::NotWritten:
-        return item.exchange ? QStringLiteral("未写入：") + outcomeText(*item.exchange)
-                             : QStringLiteral("未写入");
-    }
-    return {};
-}
 
 } // namespace profile

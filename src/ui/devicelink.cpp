@@ -3,23 +3,21 @@
 // thread.
 #include "devicelink.h"
 
-#include "crc.h"
-#include "framing.h"
-#include "linklog.h"
+#include "link/crc.h"
+#include "link/framing.h"
+#include "link/linklog.h"
 #include "linkview.h"
-#include "portname.h"
+#include "link/portname.h"
 #include "replydecoder.h"
-#include "requestengine.h"
-#include "rtuframe.h"
-#include "serialport.h"
+#include "link/requestengine.h"
+#include "device/rtuframe.h"
+#include "link/serialport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
-
-Q_LOGGING_CATEGORY(lcLink, "qm27.link", QtWarningMsg)
 
 DeviceLink::DeviceLink(SerialPortInterface *port, LinkView *view, QObject *parent)
     : QObject(parent), m_engine(new RequestEngine(port, this)), m_view(view)
@@ -239,8 +237,16 @@ int DeviceLink::replyWait() const
 void DeviceLink::OpenPort(const QString &portText)
 {
     m_allowMonitor = false;
-    QString error;
-    const bool ok = m_engine->open(parsePortName(portText), portText, &error);
+    // A serial port answers at once; a network connection once it is made, the window live meanwhile.
+    m_engine->open(parsePortName(portText), portText,
+                   [self = QPointer<DeviceLink>(this), portText](bool ok, const QString &error) {
+                       if (self)
+                           self->portOpened(portText, ok, error);
+                   });
+}
+
+void DeviceLink::portOpened(const QString &portText, bool ok, const QString &error)
+{
     if (ok) {
         m_allowMonitor = true;
         m_lostReported = false;

@@ -13,7 +13,7 @@
 #include "commands/commands.h"
 #include "link/exchange.h"
 #include "link/task.h"
-#include "profile/batch.h"
+#include "bus/batch.h"
 
 #include <QByteArray>
 #include <QList>
@@ -68,9 +68,6 @@ struct Answer
     bool found() const { return outcome == Outcome::Ok || outcome == Outcome::Exception; }
 };
 
-// The answer in the window's words: "通信地址 5", "设备拒绝——非法数据地址（02）", "校验错误（收到 21 字节）".
-QString answerText(const Answer &answer);
-
 struct Result
 {
     QList<Answer> answers; // by unit address, lowest first
@@ -78,7 +75,7 @@ struct Result
     int total = 0;         // unit addresses in the range
     int requests = 0;      // requests sent, retries included
     bool cancelled = false;
-    QString failure; // why the scan stopped early (the port closed); empty otherwise
+    std::optional<Exchange> failure; // the exchange that stopped the scan early (the port closed)
     qint64 elapsedMs = 0;
 
     // Units at which a device answered.

@@ -1,7 +1,6 @@
-// Pure halves of the link: the traffic-monitor lines, and what an accepted reply does to the window. The
-// link knows a reply kind only as the number a request carries; which control a kind fills and how is
-// the window's table, which the window hands to the link (setDecoder). No port, no window: tests call
-// these with bytes.
+// Pure halves of the window's link: the traffic-monitor lines, and what an accepted reply does to the
+// window (by the window's table of reply kinds, replytable.h). No port, no window: tests call these with
+// bytes.
 #pragma once
 
 #include "device/codec.h"
@@ -22,14 +21,9 @@ struct Decoded
     quint32 colour = 0; // for Shape::Colour, 0x00BBGGRR
 };
 
-// Decodes a block that passed its check by the reply kind in force; a signed-tenths kind leaves the
-// register value in *nums when nums is given.
-using Decoder = Decoded (*)(quint8 kind, const QByteArray &block, float *nums);
-
-// The window's decoder of reply kinds; until one is set (and for nullptr) nothing decodes.
-void setDecoder(Decoder decoder);
-// The block decoded by the decoder that is set. Kinds outside its table, writes (kind 0), exception
-// replies and blocks too short for their decoder give Shape::None.
+// A block that passed its check, decoded by the reply kind in force (ui::decodeReply). Kinds outside the
+// table, writes (kind 0), exception replies and blocks too short for their register give Shape::None; a
+// signed-tenths kind leaves the register value in *nums when nums is given.
 Decoded decode(quint8 kind, const QByteArray &block, float *nums = nullptr);
 
 // A device's exception reply: the function byte carries the high bit. Its bytes 3 and 4 are its check,

@@ -1,14 +1,13 @@
 // Monitor lines, and the reply decoding that the window sets.
 #include "replydecoder.h"
 
-#include "rtuframe.h"
+#include "replytable.h"
+#include "device/rtuframe.h"
 
 #include <algorithm>
 
 namespace replies {
 namespace {
-
-Decoder installed = nullptr;
 
 const char kHex[] = "0123456789ABCDEF";
 
@@ -21,16 +20,11 @@ void appendHex(QString &out, quint8 byte, QChar separator)
 
 } // namespace
 
-void setDecoder(Decoder decoder)
-{
-    installed = decoder;
-}
-
 Decoded decode(quint8 kind, const QByteArray &block, float *nums)
 {
-    if (!installed || isExceptionReply(block))
+    if (isExceptionReply(block))
         return {};
-    return installed(kind, block, nums);
+    return ui::decodeReply(kind, block, nums);
 }
 
 bool isExceptionReply(const QByteArray &block)

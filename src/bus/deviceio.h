@@ -4,7 +4,7 @@
 #pragma once
 
 #include "batch.h"
-#include "profile.h"
+#include "profile/profile.h"
 
 #include <QList>
 #include <QSet>
@@ -99,8 +99,5 @@ struct WriteResult
 // and goes on.
 Task<WriteResult> writeProfile(Batch &batch, quint8 unit, Profile target, WriteOptions options,
                                BlockMemory &memory);
-
-// One line for the user on a write item's state: "已写入并核对", "写入后读回 25.0", ...
-QString stateText(const WriteItem &item);
 
 } // namespace profile

@@ -3,8 +3,8 @@
 // it, so that a short wait loses no device.
 #include "scan.h"
 
-#include "link/rtuframe.h"
-#include "settingsmodel.h"
+#include "device/rtuframe.h"
+#include "profile/settingsmodel.h"
 
 #include <QElapsedTimer>
 #include <QMap>
@@ -18,10 +18,6 @@ namespace {
 // Requests to one unit address: the first and one retry.
 constexpr int MaxAttempts = 2;
 
-QString hexBytes(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
-}
 
 // The answer an exchange gives for its unit.
 Answer answerOf(quint8 unit, const Exchange &exchange, int attempts)
@@ -64,21 +60,6 @@ QByteArray addressRequest(quint8 unit)
     return rtu::header(unit, rtu::ReadHolding, AddressRegister, 1);
 }
 
-QString answerText(const Answer &answer)
-{
-    switch (answer.outcome) {
-    case Outcome::Ok: {
-        QString text = QStringLiteral("通信地址 %1").arg(answer.address.value_or(0));
-        if (answer.late)
-            text += QStringLiteral("（应答迟到）");
-        return text;
-    }
-    case Outcome::Unexpected:
-        return QStringLiteral("应答不符：") + hexBytes(answer.exchange.reply);
-    default:
-        return outcomeText(answer.exchange);
-    }
-}
 
 int Result::foundCount() const
 {
@@ -183,13 +164,13 @@ Task<Result> Scanner::run(Options options)
                 break;
             case Outcome::Refused:
             case Outcome::NotOpen:
-                result.failure = outcomeText(exchange);
+                result.failure = exchange;
                 break;
             }
-            if (!result.failure.isEmpty())
+            if (result.failure)
                 break;
         }
-        if (!result.failure.isEmpty())
+        if (result.failure)
             break;
         if (odd)
             record(*odd);

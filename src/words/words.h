@@ -1,0 +1,26 @@
+// What the core reports, in the words of the faces (the window and qm27ctl say these alike): the outcome
+// of an exchange, a scan's answer, a write's state. The core itself reports data only.
+#pragma once
+
+#include "bus/deviceio.h"
+#include "bus/scan.h"
+#include "link/exchange.h"
+
+#include <QString>
+
+// The outcome: "成功（13 ms）", "成功（迟到，130 ms）", "无应答（100 ms）", "设备拒绝——非法数据地址（02）", ...
+QString outcomeText(const Exchange &exchange);
+// The standard name of a Modbus exception code ("非法功能" for 01, ...); a code without one as its number.
+QString exceptionName(quint8 code);
+
+namespace scan {
+// A unit's answer: "通信地址 5", "设备拒绝——非法数据地址（02）", "校验错误（收到 21 字节）".
+QString answerText(const Answer &answer);
+// Why a scan stopped early (result.failure), empty when it did not.
+QString failureText(const Result &result);
+} // namespace scan
+
+namespace profile {
+// A write item's state: "已写入并核对", "已写入，但读回的值为 25.0", ...
+QString stateText(const WriteItem &item);
+} // namespace profile
