@@ -80,6 +80,44 @@ std::optional<QByteArray> readAllOf(QIODevice &device, qint64 maxBytes, QString 
     return bytes;
 }
 
+// Opens path for reading when it is a regular file; its size in *size.
+bool openRegular(const QString &path, QFile &file, qint64 *size, QString *error)
+{
+#ifdef Q_OS_UNIX
+    // Opened without waiting: a named pipe with no writer would block open() until one comes.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errnoText(errno);
+        return false;
+    }
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *error = notRegularFileText();
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = reasonText(file.errorString());
+        return false;
+    }
+    *size = st.st_size;
+#else
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        *error = notRegularFileText();
+        return false;
+    }
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = reasonText(file.errorString());
+        return false;
+    }
+    *size = file.size();
+#endif
+    return true;
+}
+
 bool putBack(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -121,48 +159,6 @@ QString notRegularText(const QString &path)
     const QFileInfo info(path);
     return info.exists() && !info.isFile() ? notRegularFileText() : QString();
 }
-
-namespace {
-
-// Opens path for reading when it is a regular file; its size in *size.
-bool openRegular(const QString &path, QFile &file, qint64 *size, QString *error)
-{
-#ifdef Q_OS_UNIX
-    // Opened without waiting: a named pipe with no writer would block open() until one comes.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = errnoText(errno);
-        return false;
-    }
-    struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        *error = notRegularFileText();
-        return false;
-    }
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        *error = reasonText(file.errorString());
-        return false;
-    }
-    *size = st.st_size;
-#else
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        *error = notRegularFileText();
-        return false;
-    }
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = reasonText(file.errorString());
-        return false;
-    }
-    *size = file.size();
-#endif
-    return true;
-}
-
-} // namespace
 
 std::optional<QByteArray> readWhole(const QString &path, qint64 maxBytes, QString *error)
 {
