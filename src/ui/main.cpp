@@ -29,12 +29,13 @@ struct Options
     QCommandLineOption log{QStringLiteral("log"),
                            QStringLiteral("把每次通信（时间、端口、请求、应答、结果）追加到 FILE（CSV）。"),
                            QStringLiteral("FILE")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本。")};
 
     void addTo(QCommandLineParser &parser) const
     {
         parser.setApplicationDescription(QStringLiteral("QM27 温湿度报警器设置工具（Modbus RTU，RS-485）"));
         parser.addHelpOption();
-        parser.addVersionOption();
+        parser.addOption(version);
         parser.addOption(port);
         parser.addOption(open);
         parser.addOption(log);
@@ -65,7 +66,8 @@ int main(int argc, char *argv[])
         QCoreApplication plain(argc, argv);
         QCommandLineParser parser;
         options.addTo(parser);
-        parser.process(plain); // prints the help or the version and ends the program
+        parser.process(plain); // prints the help and ends the program
+        std::printf("qm27-config %s\n", QM27_VERSION);
         return 0;
     }
 
