@@ -72,7 +72,7 @@ QString cutHexBytes(const QByteArray &bytes, qsizetype keep, qsizetype size)
     return text;
 }
 
-QString csvLine(const Exchange &exchange)
+QString csvLine(const Exchange &exchange, qsizetype requestSize, qsizetype replySize)
 {
     const qsizetype size = exchange.request.size();
     const bool single = size >= 2 && exchange.function() == rtu::WriteSingle;
@@ -85,8 +85,8 @@ QString csvLine(const Exchange &exchange)
         number(size >= 2, exchange.function()),
         number(size >= 4, exchange.reg()),
         number(single || size >= 6, exchange.count()),
-        cutHexBytes(exchange.request, LineBytes),
-        cutHexBytes(exchange.reply, LineBytes),
+        cutHexBytes(exchange.request, LineBytes, requestSize),
+        cutHexBytes(exchange.reply, LineBytes, replySize),
         field(outcomeCode(exchange)),
         number(sent && exchange.elapsedMs >= 0, int(qMin<qint64>(exchange.elapsedMs, INT_MAX))),
     };

@@ -16,7 +16,9 @@ QString csvHeader();
 // offset, unit, function, register and count in decimal, request and reply as upper-case hex bytes
 // separated by blanks (at most LineBytes of each, see cutHexBytes), the outcome code ("ok", "no_reply", "exception:02", ...) and the elapsed
 // milliseconds (empty when nothing was sent). A field holding a comma, a quote or a line break is quoted.
-QString csvLine(const Exchange &exchange);
+// requestSize and replySize, when given, are the whole lengths of a request and reply that the exchange
+// holds cut copies of (the traffic log keeps the first bytes of each).
+QString csvLine(const Exchange &exchange, qsizetype requestSize = -1, qsizetype replySize = -1);
 
 // Bytes as a technician reads them off a monitor: "00 03 00 01 00 01 D4 1B".
 QString hexBytes(const QByteArray &bytes);

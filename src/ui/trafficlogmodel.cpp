@@ -136,6 +136,13 @@ Exchange TrafficLogModel::exchangeAt(int row) const
     return exchange;
 }
 
+QString TrafficLogModel::csvLineAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return QString();
+    return exchangelog::csvLine(exchangeAt(row), rowAt(row).requestSize, rowAt(row).replySize);
+}
+
 int TrafficLogModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());

@@ -49,6 +49,8 @@ public:
 
     // The exchange of a row as kept (request and reply may be cut to KeptBytes).
     Exchange exchangeAt(int row) const;
+    // The row as a line of the CSV log, a cut request or reply followed by its whole length.
+    QString csvLineAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

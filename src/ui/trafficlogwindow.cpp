@@ -166,7 +166,7 @@ bool TrafficLogWindow::exportTo(const QString &path, QString *error) const
     QByteArray text = exchangelog::csvHeader().toUtf8() + '\n';
     for (int row = 0; row < m_filter->rowCount(); ++row) {
         const int source = m_filter->mapToSource(m_filter->index(row, 0)).row();
-        text += exchangelog::csvLine(m_model->exchangeAt(source)).toUtf8() + '\n';
+        text += m_model->csvLineAt(source).toUtf8() + '\n';
     }
     QString why;
     if (files::save(path, text, &why))

@@ -95,6 +95,8 @@ private slots:
         model.append(noisy);
         QCOMPARE(model.exchangeAt(0).reply.size(), TrafficLogModel::KeptBytes);
         QVERIFY(cell(model, 0, TrafficLogModel::ReplyColumn).endsWith(QStringLiteral("（共 5000 字节）")));
+        // Exported as the window shows it: the kept bytes and the whole length.
+        QVERIFY(model.csvLineAt(0).contains(QStringLiteral("FF …（共 5000 字节）,bad_check,")));
     }
 
     void keepsTheNewest()
