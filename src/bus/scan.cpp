@@ -82,14 +82,15 @@ Task<Result> Scanner::run(Options options)
             answered(answer);
     };
 
-    // A reply to a unit asked earlier, whose wait had ended without it: that unit is there after all.
-    // Returns whether the exchange was such a reply.
+    // A reply to a unit asked earlier (or to the current one, once its own request has ended: the
+    // engine never takes a reply to the request in flight for a late one), whose wait had ended without
+    // it: that unit is there after all. Returns whether the exchange was such a reply.
     int current = options.from;
     const auto creditLate = [&](const Exchange &exchange) {
         if (exchange.reply.size() < 4)
             return false;
         const int sender = rtu::byteAt(exchange.reply, 0);
-        if (sender == current || sender < options.from || sender > current || answers.contains(sender))
+        if (sender < options.from || sender > current || answers.contains(sender))
             return false;
         Exchange late = exchange;
         late.request = rtu::withCrc(addressRequest(static_cast<quint8>(sender)));
@@ -172,7 +173,7 @@ Task<Result> Scanner::run(Options options)
         }
         if (result.failure)
             break;
-        if (odd)
+        if (odd && !answers.contains(unit)) // a late reply may have shown the unit there meanwhile
             record(*odd);
         ++result.asked;
         if (progress)

@@ -79,6 +79,12 @@ signals:
 private:
     // The port has just opened.
     void opened(const QString &portText);
+    // bytes end in the unit that request asks: the first byte of its reply may have come.
+    static bool endsWithUnit(const QByteArray &request, const QByteArray &bytes);
+    // The start of a reply to an unanswered exchange has come, not yet all of it.
+    bool lateReplyUnderWay() const;
+    // rx (the bytes the request in flight received) are all part of such a reply.
+    bool lateHolds(const QByteArray &rx) const;
     struct Queued
     {
         quint64 ticket = 0;
