@@ -180,6 +180,12 @@ Task<Result> Scanner::run(Options options)
             progress(result.asked, result.total);
     }
 
+    if (!cancelled() && !result.failure && options.waitMs < LateReplyWindowMs && result.asked > 0) {
+        RequestOptions pause;
+        pause.waitMs = LateReplyWindowMs;
+        co_await m_runner.exchange({}, pause);
+    }
+
     result.cancelled = cancelled() && result.asked < result.total;
     result.answers = answers.values();
     result.elapsedMs = clock.elapsed();

@@ -39,6 +39,9 @@ inline constexpr int HighestUnit = commands::MaxUnitAddress;
 // A wait shorter than this ends before a device at 9600 baud can have answered at all.
 inline constexpr int ShortestWaitMs = 5;
 inline constexpr int LongestWaitMs = 10000;
+// After the last request of a scan with a shorter wait, the scan listens this long for a late reply of
+// one of the last units (the address range may end at a slow device's).
+inline constexpr int LateReplyWindowMs = 250;
 
 struct Options
 {

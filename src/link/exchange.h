@@ -89,7 +89,9 @@ public:
 
     // Queues request (unit, function and data, without check bytes). done is called once with what came
     // of it: from the event loop, or before start returns when nothing can be sent (port closed). Returns
-    // a ticket for abandon; 0 when done has already been called.
+    // a ticket for abandon; 0 when done has already been called. An empty request sends nothing: it is a
+    // pause of options.waitMs during which late replies to earlier requests are still taken, and ends
+    // NoReply (a runner without a line ends it at once).
     virtual quint64 start(const QByteArray &request, const RequestOptions &options, Done done) = 0;
     // The caller has gone: done is not called, and a request still queued is not sent.
     virtual void abandon(quint64 ticket) = 0;

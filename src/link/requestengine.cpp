@@ -81,6 +81,8 @@ Exchange RequestEngine::newExchange(const QByteArray &request)
 
 quint64 RequestEngine::start(const QByteArray &request, const RequestOptions &options, Done done)
 {
+    if (request.isEmpty())
+        return pause(options.waitMs, std::move(done));
     if (!isOpen()) {
         Exchange e = newExchange(rtu::withCrc(request));
         e.outcome = Outcome::NotOpen;
@@ -121,10 +123,31 @@ void RequestEngine::deliver(quint64 ticket, Done done, const Exchange &exchange)
         Qt::QueuedConnection);
 }
 
+quint64 RequestEngine::pause(int ms, Done done)
+{
+    const quint64 ticket = ++m_tickets;
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    m_pauses.insert(ticket, timer);
+    connect(timer, &QTimer::timeout, this, [this, ticket, done = std::move(done)] {
+        m_pauses.take(ticket)->deleteLater();
+        Exchange e;
+        e.outcome = Outcome::NoReply;
+        if (done)
+            done(e);
+    });
+    timer->start(std::max(0, ms));
+    return ticket;
+}
+
 void RequestEngine::abandon(quint64 ticket)
 {
     if (ticket == 0)
         return;
+    if (QTimer *timer = m_pauses.take(ticket)) {
+        delete timer;
+        return;
+    }
     m_delivering.remove(ticket);
     if (m_current && m_current->ticket == ticket) {
         m_current->done = nullptr; // its outcome is still told to the logs

@@ -77,6 +77,8 @@ signals:
     void lost(const QString &description);
 
 private:
+    // A pause (an empty request): done after ms, nothing sent.
+    quint64 pause(int ms, Done done);
     // The port has just opened.
     void opened(const QString &portText);
     // bytes end in the unit that request asks: the first byte of its reply may have come.
@@ -130,6 +132,7 @@ private:
         QElapsedTimer sentAt;
     };
     QList<Unanswered> m_unanswered;
+    QHash<quint64, QTimer *> m_pauses; // by ticket
     QByteArray m_lateRx; // bytes that may hold such a reply
     // How many unanswered exchanges are kept: a device slower than the wait may answer during any of
     // the next few requests (a fast scan).

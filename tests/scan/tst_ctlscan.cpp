@@ -117,12 +117,13 @@ void TestCtlScan::scanJson()
 void TestCtlScan::waitShorterThanAReply()
 {
     // At 9600 baud a reply takes about 7 ms on the line, after the device's 4 ms of silence: a 5 ms wait
-    // ends before or while it comes, and every device is still found.
+    // ends before or while it comes, and every device is still found, the one at the range's last
+    // address too.
     SimProcess paced{QStringLiteral(QM27_SIM_PATH)};
     QVERIFY(paced.start(m_dir.filePath(QStringLiteral("paced.tty")),
                         {QStringLiteral("--address"), QStringLiteral("1,5,9"), QStringLiteral("--pace")}));
     const Run run = ctl({QStringLiteral("--port"), paced.linkPath(), QStringLiteral("scan"), QStringLiteral("--to"),
-                         QStringLiteral("12"), QStringLiteral("--timeout"), QStringLiteral("5")});
+                         QStringLiteral("9"), QStringLiteral("--timeout"), QStringLiteral("5")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.contains(QStringLiteral("找到 3 台设备")), qPrintable(run.err + run.out));
 }
