@@ -44,7 +44,7 @@ namespace exchangelog {
 
 QString csvHeader()
 {
-    return QStringLiteral("time,port,unit,function,register,count,request,reply,outcome,ms");
+    return QStringLiteral("time,port,unit,function,register,count,request,reply,outcome,ms,seq");
 }
 
 QString hexBytes(const QByteArray &bytes)
@@ -69,6 +69,7 @@ QString csvLine(const Exchange &exchange)
         hexBytes(exchange.reply),
         field(outcomeCode(exchange)),
         number(sent && exchange.elapsedMs >= 0, int(qMin<qint64>(exchange.elapsedMs, INT_MAX))),
+        exchange.seq ? QString::number(exchange.seq) : QString(),
     };
     return fields.join(QLatin1Char(','));
 }

@@ -75,6 +75,7 @@ TrafficLogModel::Row TrafficLogModel::pack(const Exchange &exchange)
     row.outcome = quint8(exchange.outcome);
     row.exceptionCode = exchange.exceptionCode;
     row.late = exchange.late;
+    row.seq = exchange.seq;
     return row;
 }
 
@@ -100,15 +101,12 @@ void TrafficLogModel::dropOldest(int count)
 
 void TrafficLogModel::update(const Exchange &exchange)
 {
-    if (!exchange.time.isValid())
+    if (exchange.seq == 0)
         return;
-    const qint64 msecs = exchange.time.toMSecsSinceEpoch();
-    const QByteArray request = exchange.request.left(KeptBytes);
     // The late reply belongs to one of the last requests; search from the newest.
     for (int i = rowCount() - 1; i >= 0; --i) {
         Row &row = rowAt(i);
-        if (row.msecs != msecs || row.requestSize != exchange.request.size() ||
-            row.bytes.left(row.requestKept) != request)
+        if (row.seq != exchange.seq)
             continue;
         row = pack(exchange);
         emit dataChanged(index(i, 0), index(i, ColumnCount - 1));
@@ -142,6 +140,7 @@ Exchange TrafficLogModel::exchangeAt(int row) const
     exchange.exceptionCode = r.exceptionCode;
     exchange.elapsedMs = r.elapsedMs;
     exchange.late = r.late;
+    exchange.seq = r.seq;
     return exchange;
 }
 

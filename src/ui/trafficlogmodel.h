@@ -60,6 +60,7 @@ private:
     struct Row
     {
         qint64 msecs = 0; // time, milliseconds since the epoch
+        quint64 seq = 0;  // the exchange's sequence number; 0 when it has none
         qint32 elapsedMs = -1;
         quint16 port = 0;        // index into m_strings
         quint16 caption = 0;     // index into m_strings

@@ -66,7 +66,7 @@ private slots:
     void header()
     {
         QCOMPARE(exchangelog::csvHeader(),
-                 QStringLiteral("time,port,unit,function,register,count,request,reply,outcome,ms"));
+                 QStringLiteral("time,port,unit,function,register,count,request,reply,outcome,ms,seq"));
     }
 
     void line_data()
@@ -110,7 +110,8 @@ private slots:
     {
         QFETCH(Exchange, exchange);
         QFETCH(QString, rest);
-        QCOMPARE(exchangelog::csvLine(exchange), timeField(exchange) + rest);
+        // The sequence number closes the line (none here: these exchanges were never numbered).
+        QCOMPARE(exchangelog::csvLine(exchange), timeField(exchange) + rest + QLatin1Char(','));
         QCOMPARE(exchangelog::csvLine(exchange).count(QLatin1Char(',')) -
                      exchange.port.count(QLatin1Char(',')),
                  exchangelog::csvHeader().count(QLatin1Char(',')));

@@ -21,6 +21,7 @@ const QDateTime Start(QDate(2024, 3, 5), QTime(14, 7, 9));
 Exchange exchange(int n, Outcome outcome = Outcome::Ok)
 {
     Exchange e;
+    e.seq = quint64(n) + 1;
     e.time = Start.addMSecs(n * 50);
     e.port = QStringLiteral("/tmp/qm27.tty");
     e.request = QByteArray::fromHex("000300010001D41B");
