@@ -10,7 +10,6 @@ namespace profile {
 namespace {
 
 // Registers one read may ask for: 250 data bytes keep the reply within a 256-byte RTU frame.
-constexpr int MaxReadCount = 125;
 
 bool linkFailure(const Exchange &e)
 {
@@ -50,7 +49,7 @@ QList<Block> readPlan(const QList<const Setting *> &wanted, const BlockMemory &m
             Block &last = plan.last();
             const Setting *tail = last.settings.last();
             if (tail->count == 1 && !memory.single(tail->reg) && last.reg + last.count == s->reg &&
-                last.count < MaxReadCount) {
+                last.count < rtu::MaxReadCount) {
                 ++last.count;
                 last.settings << s;
                 continue;

@@ -38,7 +38,7 @@ Answer answerOf(quint8 unit, const Exchange &exchange, int attempts)
 // Exceptions a gateway answers for a unit that is not there: no path (0A), or no response from it (0B).
 bool isGatewayException(quint8 code)
 {
-    return code == 0x0A || code == 0x0B;
+    return code == rtu::GatewayPathUnavailable || code == rtu::GatewayTargetNoResponse;
 }
 
 } // namespace

@@ -30,7 +30,7 @@ namespace scan {
 extern const quint16 AddressRegister;
 
 inline constexpr int DefaultFrom = 1;
-inline constexpr int DefaultTo = 247;
+inline constexpr int DefaultTo = commands::MaxUnitAddress;
 inline constexpr int DefaultWaitMs = 100;
 // Unit addresses a request can carry (0 reaches every device on the bus at once), the range of the
 // device address box and of --unit.

@@ -1,6 +1,7 @@
 // Outcomes, scan answers and write states in words.
 #include "words.h"
 
+#include "device/rtuframe.h"
 #include "link/exchangelog.h"
 
 namespace {
@@ -16,23 +17,23 @@ QString hexByte(quint8 value)
 QString exceptionName(quint8 code)
 {
     switch (code) {
-    case 0x01:
+    case rtu::IllegalFunction:
         return QStringLiteral("非法功能");
-    case 0x02:
+    case rtu::IllegalDataAddress:
         return QStringLiteral("非法数据地址");
-    case 0x03:
+    case rtu::IllegalDataValue:
         return QStringLiteral("非法数据值");
-    case 0x04:
+    case rtu::ServerDeviceFailure:
         return QStringLiteral("从站设备故障");
-    case 0x05:
+    case rtu::Acknowledge:
         return QStringLiteral("确认（处理中）");
-    case 0x06:
+    case rtu::ServerDeviceBusy:
         return QStringLiteral("从站设备忙");
-    case 0x08:
+    case rtu::MemoryParityError:
         return QStringLiteral("存储奇偶性差错");
-    case 0x0A:
+    case rtu::GatewayPathUnavailable:
         return QStringLiteral("网关路径不可用");
-    case 0x0B:
+    case rtu::GatewayTargetNoResponse:
         return QStringLiteral("网关目标设备无响应");
     default:
         return QStringLiteral("异常码 ") + hexByte(code);
