@@ -115,6 +115,8 @@ Task<Result> Scanner::run(Options options)
     RequestOptions requestOptions;
     requestOptions.waitMs = options.waitMs;
     requestOptions.retries = 0;
+    requestOptions.retrySilence = false; // and the traffic log tells such silence from a failure
+    requestOptions.caption = m_caption;
     m_batch.setOptions(requestOptions);
     m_batch.addToTotal(result.total);
 

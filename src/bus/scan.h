@@ -89,6 +89,8 @@ class Scanner
 {
 public:
     explicit Scanner(ExchangeRunner &runner);
+    // The requests' caption in the traffic log.
+    void setCaption(const QString &caption) { m_caption = caption; }
 
     // After each unit address is decided: how many of total are done.
     std::function<void(int done, int total)> progress;
@@ -109,6 +111,7 @@ public:
     bool cancelled() const { return m_batch.isCancelled(); }
 
 private:
+    QString m_caption;
     ExchangeRunner &m_runner;
     Batch m_batch;
 };

@@ -35,6 +35,7 @@ struct Exchange
     quint8 exceptionCode = 0; // for Outcome::Exception
     qint64 elapsedMs = -1;    // last request byte written to reply accepted; for NoReply/BadCheck the wait
     bool late = false;        // Ok from a reply that came after the wait had ended
+    bool silenceExpected = false; // silence is an answer here (a scan asking an address), not a failure
     QString caption;          // what the user asked for, in the window's words ("读取通信地址"); may be empty
 
     // Fields of the request: unit, function, first register and register count (for a function 6 write,
@@ -75,6 +76,8 @@ struct RequestOptions
     // Whether a silent wait is tried again too. A scan sets it off: silence is how an empty address
     // answers.
     bool retrySilence = true;
+    // What the user asked for, carried to the exchange for the traffic log ("查找设备", "读取配置").
+    QString caption;
 };
 
 class ExchangeAwaiter;

@@ -69,9 +69,11 @@ bool RequestEngine::isOpen() const
     return m_port->isOpen();
 }
 
-Exchange RequestEngine::newExchange(const QByteArray &request)
+Exchange RequestEngine::newExchange(const QByteArray &request, const RequestOptions &options)
 {
     Exchange e;
+    e.caption = options.caption;
+    e.silenceExpected = !options.retrySilence;
     e.seq = nextSeq();
     e.time = QDateTime::currentDateTime();
     e.port = m_portText;
@@ -84,7 +86,7 @@ quint64 RequestEngine::start(const QByteArray &request, const RequestOptions &op
     if (request.isEmpty())
         return pause(options.waitMs, std::move(done));
     if (!isOpen()) {
-        Exchange e = newExchange(rtu::withCrc(request));
+        Exchange e = newExchange(rtu::withCrc(request), options);
         e.outcome = Outcome::NotOpen;
         emit exchanged(e);
         if (done)
@@ -176,7 +178,7 @@ void RequestEngine::pump()
     m_rx.clear();
     m_buttonMode = false;
     m_extendedMs = 0;
-    m_exchange = newExchange(m_current->request);
+    m_exchange = newExchange(m_current->request, m_current->options);
     m_sentAt.start();
     m_port->write(m_current->request);
     emit sent(m_exchange);
@@ -406,7 +408,7 @@ void RequestEngine::failQueued(Outcome outcome)
     }
     ended.swap(m_queue);
     for (Queued &q : ended) {
-        Exchange e = newExchange(q.request);
+        Exchange e = newExchange(q.request, q.options);
         e.outcome = outcome;
         emit exchanged(e);
         deliver(q.ticket, std::move(q.done), e);

@@ -105,7 +105,7 @@ private:
     void failQueued(Outcome outcome);
     void deliver(quint64 ticket, Done done, const Exchange &exchange);
     void onPortLost(const QString &description);
-    Exchange newExchange(const QByteArray &request);
+    Exchange newExchange(const QByteArray &request, const RequestOptions &options);
 
     SerialPortInterface *m_port;
     QString m_portText;

@@ -75,6 +75,7 @@ TrafficLogModel::Row TrafficLogModel::pack(const Exchange &exchange)
     row.outcome = quint8(exchange.outcome);
     row.exceptionCode = exchange.exceptionCode;
     row.late = exchange.late;
+    row.silenceExpected = exchange.silenceExpected;
     row.seq = exchange.seq;
     return row;
 }
@@ -140,6 +141,7 @@ Exchange TrafficLogModel::exchangeAt(int row) const
     exchange.exceptionCode = r.exceptionCode;
     exchange.elapsedMs = r.elapsedMs;
     exchange.late = r.late;
+    exchange.silenceExpected = r.silenceExpected;
     exchange.seq = r.seq;
     return exchange;
 }
@@ -159,11 +161,14 @@ QVariant TrafficLogModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
     const Row &r = rowAt(index.row());
-    const bool failed = Outcome(r.outcome) != Outcome::Ok;
+    const bool scanMiss = r.silenceExpected && Outcome(r.outcome) == Outcome::NoReply;
+    const bool failed = Outcome(r.outcome) != Outcome::Ok && !scanMiss;
     // The roles a view asks for every cell it paints come first, without unpacking the row.
     switch (role) {
     case FailedRole:
         return failed;
+    case ScanMissRole:
+        return scanMiss;
     case Qt::ForegroundRole:
         return failed && index.column() == OutcomeColumn ? QVariant(FailureColour) : QVariant();
     case Qt::TextAlignmentRole:

@@ -26,7 +26,8 @@ public:
         ColumnCount
     };
     enum Role {
-        FailedRole = Qt::UserRole + 1, // bool: the outcome is anything but Ok
+        FailedRole = Qt::UserRole + 1, // bool: the outcome is a failure (anything but Ok or a scan miss)
+        ScanMissRole,                  // bool: a scan asked an address and nothing answered there
         OutcomeCodeRole,               // "ok", "no_reply", "exception:02", ...
     };
 
@@ -70,6 +71,7 @@ private:
         quint8 outcome = 0;
         quint8 exceptionCode = 0;
         bool late = false;
+        bool silenceExpected = false;
         QByteArray bytes; // request then reply, each cut to KeptBytes
     };
 

@@ -47,7 +47,8 @@ QString outcomeText(const Exchange &exchange)
         return exchange.late ? QStringLiteral("成功（迟到，%1 ms）").arg(exchange.elapsedMs)
                              : QStringLiteral("成功（%1 ms）").arg(exchange.elapsedMs);
     case Outcome::NoReply:
-        return QStringLiteral("无应答（%1 ms）").arg(exchange.elapsedMs);
+        return exchange.silenceExpected ? QStringLiteral("无设备（%1 ms 无应答）").arg(exchange.elapsedMs)
+                                        : QStringLiteral("无应答（%1 ms）").arg(exchange.elapsedMs);
     case Outcome::BadCheck:
         return QStringLiteral("校验错误（收到 %1 字节）").arg(exchange.reply.size());
     case Outcome::Incomplete:

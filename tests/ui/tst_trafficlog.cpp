@@ -154,6 +154,30 @@ private slots:
         QCOMPARE(model.exchangeAt(0).caption, QStringLiteral("读取通信地址"));
     }
 
+    // A scan asks every address; silence at most of them is no failure, and has a filter of its own.
+    void scanMissesAreNoFailures()
+    {
+        TrafficLogModel model;
+        TrafficLogWindow window(&model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Exchange miss = exchange(0, Outcome::NoReply);
+        miss.silenceExpected = true;
+        miss.caption = QStringLiteral("查找设备");
+        model.append(miss);
+        model.append(exchange(1, Outcome::NoReply));
+        model.append(exchange(2));
+        QCOMPARE(cell(model, 0, TrafficLogModel::CaptionColumn), QStringLiteral("查找设备"));
+        QCOMPARE(cell(model, 0, TrafficLogModel::OutcomeColumn), QStringLiteral("无设备（100 ms 无应答）"));
+        QCOMPARE(cell(model, 1, TrafficLogModel::OutcomeColumn), QStringLiteral("无应答（100 ms）"));
+
+        window.findChild<QCheckBox *>(QStringLiteral("failuresOnly"))->setChecked(true);
+        QCOMPARE(window.view()->model()->rowCount(), 1); // the unit that should have answered
+        window.findChild<QCheckBox *>(QStringLiteral("failuresOnly"))->setChecked(false);
+        window.findChild<QCheckBox *>(QStringLiteral("hideScanMisses"))->setChecked(true);
+        QCOMPARE(window.view()->model()->rowCount(), 2);
+    }
+
     void windowFiltersFailuresLive()
     {
         TrafficLogModel model;
