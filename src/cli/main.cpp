@@ -18,8 +18,10 @@ QString overview(const QCommandLineParser &parser)
                     .arg(QString::fromLatin1(c.name).leftJustified(10), QString::fromUtf8(c.summary));
     text +=
         QStringLiteral("\n每个命令都有 --help，如 qm27ctl read --help。\n"
-                       "退出码：0 成功；1 设备或通信失败（无应答、设备拒绝、核对不符），diff 时表示有差异；"
-                       "2 用法或输入有误（什么也没有发送）。\n");
+                       "退出码：0 成功；1 设备或通信失败（无应答、设备拒绝、核对不符）；"
+                       "2 用法或输入有误（什么也没有发送）。diff 相同为 0，不同为 1，出错为 2。"
+                       "write 收到 SIGTERM、SIGINT 或 SIGHUP 时，当前请求完成后停止，报告已做的部分，退出码为 128 加信号值。\n"
+                       "向设备地址 0 写入（set、write、clock）前先确认只有一台设备应答。\n");
     return text;
 }
 

@@ -320,7 +320,12 @@ Task<bool> ProfileDialog::writeLoaded()
     if (m_device)
         emit deviceRead(*m_device); // the pages show what the device holds now
     const int failed = int(w.items.size()) - verified;
-    if (w.status == Status::Failed)
+    if (w.addressTaken)
+        setStatus(QStringLiteral("总线上已有设备在通信地址 %1 应答，什么也没有写入：两台设备不能用同一个地址。"
+                                 "请另选一个地址。")
+                      .arg(*w.addressTaken),
+                  true);
+    else if (w.status == Status::Failed)
         setStatus(
             QStringLiteral("通信中断，已停止：%1。已写入并核对 %2 项，未写入或未核对 %3 项（表中红色）。")
                 .arg(outcomeText(w.failure))

@@ -103,11 +103,31 @@ QString stateText(const WriteItem &item)
         return QStringLiteral("已写入，但读回的值为 %1").arg(valueText(*item.setting, *item.readBack));
     case WriteState::Unverified:
         return QStringLiteral("设备已应答写入，但未能读回核对");
+    case WriteState::Unknown:
+        return QStringLiteral("不确定是否已写入：写入时%1，读回核对也没有结果")
+            .arg(item.exchange ? outcomeText(*item.exchange) : QStringLiteral("无应答"));
     case WriteState::NotWritten:
         return item.exchange ? QStringLiteral("未写入：") + outcomeText(*item.exchange)
                              : QStringLiteral("未写入");
     }
     return {};
+}
+
+QString stateCode(const WriteItem &item)
+{
+    switch (item.state) {
+    case WriteState::Verified:
+        return QStringLiteral("verified");
+    case WriteState::Mismatch:
+        return QStringLiteral("differs");
+    case WriteState::Unverified:
+    case WriteState::Unknown:
+        return QStringLiteral("unknown");
+    case WriteState::Planned:
+    case WriteState::NotWritten:
+        break;
+    }
+    return QStringLiteral("not_written");
 }
 
 } // namespace profile
