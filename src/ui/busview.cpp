@@ -188,6 +188,8 @@ Task<bool> BusView::scanBus(int from, int to)
         tell(error);
         co_return false;
     }
+    m_from->setValue(from);
+    m_to->setValue(to);
     m_scanner = std::make_unique<scan::Scanner>(m_runner);
     m_scanner->setCaption(QStringLiteral("查找设备"));
     for (QPushButton *b : std::as_const(m_actions))

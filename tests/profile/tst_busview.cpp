@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 class TestBusView : public QObject
 {
@@ -23,6 +24,14 @@ private slots:
     void commissionThreeDevices();
 
 private:
+    // tools/screenshots.sh takes the README's pictures of the view from this test (QM27_SHOT_DIR).
+    static void shoot(QWidget *widget, const char *name)
+    {
+        const QString dir = qEnvironmentVariable("QM27_SHOT_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(widget->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
+    }
+
     QTemporaryDir m_dir;
     FixedClock m_clock;
 };
@@ -62,6 +71,7 @@ void TestBusView::commissionThreeDevices()
         QVERIFY2(view->verdictText(unit).contains(QStringLiteral("2 项")), qPrintable(view->verdictText(unit)));
     }
     QCOMPARE(view->summary(), QStringLiteral("比较完成。3 台设备：3 台有不同"));
+    shoot(view, "bus-view-before.png");
 
     QString asked;
     view->setConfirmHandler([&asked](const QString &q) {
@@ -72,6 +82,7 @@ void TestBusView::commissionThreeDevices()
     QVERIFY(awaitTask(view->writeSelected()));
     QVERIFY(asked.contains(QStringLiteral("设备地址 1、5、9 的 3 台设备")));
     QCOMPARE(view->summary(), QStringLiteral("写入完成。3 台设备：3 台写入后一致"));
+    shoot(view, "bus-view-after.png");
     for (const QString &request : sim.received())
         QVERIFY2(!request.mid(2).startsWith(QStringLiteral(" 06 00 01")), qPrintable(request)); // no address write
 
