@@ -20,6 +20,8 @@ ensure_packages() {
 
 BUILD_PACKAGES=(g++ cmake ninja-build ccache qt6-base-dev qt6-serialport-dev libgl-dev qt6-qpa-plugins
                 fonts-noto-cjk fonts-arphic-ukai)
+# What the test suite needs beyond the build: the validators of the menu entry and the metadata.
+TEST_PACKAGES=(desktop-file-utils appstream)
 
 # build DIR [cmake options...] [-- TARGET...]: configures once, then builds incrementally (only the
 # targets named after --, when there are any).

@@ -8,7 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 LONG=0
 [ "${1:-}" = "--long" ] && LONG=1
 
-ensure_packages "${BUILD_PACKAGES[@]}" clang libclang-rt-14-dev
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" clang libclang-rt-14-dev
 export QT_QPA_PLATFORM=offscreen
 
 build "$ROOT/build-test" -DBUILD_TESTING=ON

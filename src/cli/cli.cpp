@@ -7,12 +7,38 @@
 #include "link/exchangelog.h"
 #include "link/portname.h"
 #include "link/requestengine.h"
+#include "bus/scan.h"
+#include "device/rtuframe.h"
 #include "words/words.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <optional>
 #include <utility>
+
+namespace {
+
+// The signals reach the event loop through this pair: the handler only writes the signal's number.
+int signalPair[2] = {-1, -1};
+
+void onSignal(int signal)
+{
+    const int saved = errno;
+    const char byte = char(signal);
+    [[maybe_unused]] const ssize_t n = ::write(signalPair[1], &byte, 1);
+    errno = saved;
+}
+
+int caughtSignal = 0;
+QPointer<Batch> batchToCancel; // the batch a signal cancels
+
+} // namespace
 
 Cli::Cli() = default;
 
@@ -172,4 +198,59 @@ std::unique_ptr<Batch> Cli::batch(ExchangeRunner &runner, const QString &what)
     if (ProgressBar::enabled())
         new ProgressBar(*b, what); // owned by the batch
     return b;
+}
+
+int Cli::requireOneDeviceAtUnit0(ExchangeRunner &runner)
+{
+    if (unit != 0)
+        return -1;
+    const QByteArray request = rtu::header(0, rtu::ReadHolding, scan::AddressRegister, 1);
+    const Exchange e = await(exchange(runner, request, requestOptions(1)));
+    switch (e.outcome) {
+    case Outcome::Ok:
+    case Outcome::Exception:
+        return -1; // one device, whole
+    case Outcome::BadCheck:
+    case Outcome::Incomplete:
+    case Outcome::Unexpected:
+        message(QStringLiteral("设备地址 0 上有多台设备应答（%1），写入会改动总线上的每一台，什么也没有写入："
+                               "请用 --unit N 指定设备地址（qm27ctl scan 可查找总线上的设备）")
+                    .arg(outcomeText(e)));
+        return ExitFailed;
+    default:
+        message(failureLine(QStringLiteral("确认设备地址 0 上的设备"), e));
+        return ExitFailed;
+    }
+}
+
+void Cli::cancelOnSignal(Batch &batch)
+{
+    if (signalPair[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPair) != 0)
+            return; // the default action stays: the process ends at once
+        auto *notifier = new QSocketNotifier(signalPair[0], QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+            char byte = 0;
+            if (::read(signalPair[0], &byte, 1) == 1 && caughtSignal == 0)
+                caughtSignal = byte;
+            if (batchToCancel)
+                batchToCancel->cancel();
+        });
+        struct sigaction sa
+        {
+        };
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            ::sigaction(signal, &sa, nullptr);
+    }
+    batchToCancel = &batch;
+    if (caughtSignal != 0)
+        batch.cancel();
+}
+
+int Cli::signalled() const
+{
+    return caughtSignal;
 }

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 QString overview(const QCommandLineParser &parser)
@@ -18,9 +20,11 @@ QString overview(const QCommandLineParser &parser)
                     .arg(QString::fromLatin1(c.name).leftJustified(10), QString::fromUtf8(c.summary));
     text +=
         QStringLiteral("\n每个命令都有 --help，如 qm27ctl read --help。\n"
-                       "退出码：0 成功；1 设备或通信失败（无应答、设备拒绝、核对不符）、文件没能写完整"
-                       "（--log 的记录不全、-o 的文件没有写成），diff 时也表示有差异；"
-                       "2 用法或输入有误（什么也没有发送）。\n");
+                       "退出码：0 成功；1 设备或通信失败（无应答、设备拒绝、核对不符），或文件没能写完整"
+                       "（--log 的记录不全、-o 的文件没有写成）；"
+                       "2 用法或输入有误（什么也没有发送）。diff 相同为 0，不同为 1，出错（含记录不全）为 2。"
+                       "write 收到 SIGTERM、SIGINT 或 SIGHUP 时，当前请求完成后停止，报告已做的部分，退出码为 128 加信号值。\n"
+                       "向设备地址 0 写入（set、write、clock）前先确认只有一台设备应答。\n");
     return text;
 }
 
@@ -92,8 +96,11 @@ int main(int argc, char *argv[])
         if (rest.first() != QLatin1String(c.name))
             continue;
         const int code = c.run(cli, rest);
-        // A record with exchanges missing is not the record a script asked for.
-        return code == ExitOk && cli.logIncomplete() ? ExitFailed : code;
+        if (!cli.logIncomplete())
+            return code;
+        // A record with exchanges missing is not the record a script asked for: the run failed (diff, whose
+        // 1 means "differs", calls that trouble).
+        return rest.first() == QLatin1String("diff") ? 2 : std::max(code, int(ExitFailed));
     }
     return Cli::usage(QStringLiteral("未知的命令：%1").arg(rest.first()));
 }

@@ -54,7 +54,7 @@ namespace exchangelog {
 
 QString csvHeader()
 {
-    return QStringLiteral("time,port,unit,function,register,count,request,reply,outcome,ms");
+    return QStringLiteral("time,port,unit,function,register,count,request,reply,outcome,ms,seq");
 }
 
 QString hexBytes(const QByteArray &bytes)
@@ -89,6 +89,7 @@ QString csvLine(const Exchange &exchange, qsizetype requestSize, qsizetype reply
         cutHexBytes(exchange.reply, LineBytes, replySize),
         field(outcomeCode(exchange)),
         number(sent && exchange.elapsedMs >= 0, int(qMin<qint64>(exchange.elapsedMs, INT_MAX))),
+        exchange.seq ? QString::number(exchange.seq) : QString(),
     };
     return fields.join(QLatin1Char(','));
 }
@@ -137,10 +138,16 @@ bool ExchangeLogFile::open(const QString &path, QString *error)
     const QByteArray header = exchangelog::csvHeader().toUtf8();
     m_file.seek(0);
     const QByteArray first = m_file.readLine(header.size() + 3);
-    if (first != header + '\n' && first != header + "\r\n")
-        return fail(QStringLiteral("文件已有内容，但第一行不是通信记录的表头（%1），不在其后追加；请另选一个文件")
+    if (first == header + '\n' || first == header + "\r\n")
+        return true;
+    // An older version's log has fewer columns: lines of this one would not line up with its header.
+    const QByteArray firstLine = first.trimmed();
+    if (firstLine.startsWith("time,") && header.startsWith(firstLine + ','))
+        return fail(QStringLiteral("文件是旧版本程序的通信记录，列与本版本不同（本版本的表头：%1），不在其后追加；"
+                                   "请另选一个文件")
                         .arg(exchangelog::csvHeader()));
-    return true;
+    return fail(QStringLiteral("文件已有内容，但第一行不是通信记录的表头（%1），不在其后追加；请另选一个文件")
+                    .arg(exchangelog::csvHeader()));
 }
 
 bool ExchangeLogFile::append(const Exchange &exchange, QString *error)

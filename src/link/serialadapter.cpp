@@ -7,6 +7,7 @@
 #include "files/files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 
 #ifdef Q_OS_UNIX
@@ -28,6 +29,19 @@ QString deviceOf(const QSerialPort &port)
         return QStringLiteral("/dev/") + name;
 #endif
     return name;
+}
+
+// The device a path names, through any symbolic links (a USB adapter's /dev/serial/by-id/... name, a
+// link to a pseudo-terminal). QSerialPort names its lock file after the path it opens, so two programs
+// opening one device under two names would both get it; opened by its own name, it has one lock.
+QString resolvedPath(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QString device = QFileInfo(path).canonicalFilePath();
+    if (!device.isEmpty())
+        return device;
+#endif
+    return path; // not there (yet): opening it says so
 }
 
 } // namespace
@@ -138,7 +152,7 @@ bool SerialAdapter::select(const PortName &name, QString *error)
         refusal = QStringLiteral("无效的串口号");
         break;
     case PortName::Kind::Path:
-        m_port->setPortName(name.path);
+        m_port->setPortName(resolvedPath(name.path));
         return true;
     case PortName::Kind::Tcp:
         refusal = QStringLiteral("串口不能打开 TCP 地址：") + name.text;

@@ -76,6 +76,12 @@ ProfileDialog::ProfileDialog(ExchangeRunner &runner, const RequestOptions &optio
     });
     m_withAddress = new QCheckBox(QStringLiteral("同时写入通信地址（复制到另一台设备时不要勾选）"), this);
     m_withAddress->setObjectName(QStringLiteral("profileWithAddress"));
+    // Whether the address counts as a difference follows the box, as the write does.
+    connect(m_withAddress, &QCheckBox::toggled, this, [this] {
+        const QString verdict = refresh();
+        if (!verdict.isEmpty() && !m_batch)
+            setStatus(verdict);
+    });
 
     const auto action = [this](const QString &text, const char *name, std::function<void()> slot) {
         auto *b = new QPushButton(text, this);
@@ -132,9 +138,11 @@ void ProfileDialog::run(Task<bool> task)
     });
 }
 
-Batch &ProfileDialog::beginBatch(const QString &what)
+Batch &ProfileDialog::beginBatch(const QString &what, const QString &caption)
 {
-    m_batch = std::make_unique<Batch>(m_runner, m_options);
+    RequestOptions options = m_options;
+    options.caption = caption;
+    m_batch = std::make_unique<Batch>(m_runner, options);
     for (QPushButton *b : std::as_const(m_actions))
         b->setEnabled(false);
     m_withAddress->setEnabled(false);
@@ -165,13 +173,21 @@ Task<bool> ProfileDialog::readAll()
     const std::optional<quint8> unit = m_unit();
     if (!unit)
         co_return false;
-    Batch &batch = beginBatch(QStringLiteral("正在读取"));
+    Batch &batch = beginBatch(QStringLiteral("正在读取"), QStringLiteral("读取全部设置"));
     const ReadResult read = co_await readSettings(batch, *unit, allSettings(), m_memory);
     endBatch();
     if (read.status != Status::Done) {
+        // Values of another device, or of this one before a failed read, must not pass for current.
+        const bool sameDevice = m_device && m_device->unit == *unit;
+        const bool keep = read.status == Status::Cancelled && sameDevice;
+        if (!keep)
+            forgetDevice();
         setStatus(read.status == Status::Cancelled
-                      ? QStringLiteral("读取已取消，表中仍是上次读到的值。")
-                      : QStringLiteral("读取失败：%1").arg(outcomeText(read.failure)),
+                      ? (keep ? QStringLiteral("读取已取消，表中仍是上次读到的值。")
+                              : QStringLiteral("读取已取消，表中的设备值已清空。"))
+                      : QStringLiteral("读取设备地址 %1 失败：%2。表中的设备值已清空。")
+                            .arg(*unit)
+                            .arg(outcomeText(read.failure)),
                   true);
         co_return false;
     }
@@ -189,8 +205,9 @@ Task<bool> ProfileDialog::readAll()
                          s->name;
         text += QStringLiteral("设备不提供：%1（未列入配置）。").arg(names.join(QStringLiteral("、")));
     }
-    refresh();
-    setStatus(text);
+    const QString verdict = refresh();
+    updateTitle();
+    setStatus(verdict.isEmpty() ? text : text + verdict);
     emit deviceRead(*m_device);
     co_return true;
 }
@@ -207,13 +224,19 @@ bool ProfileDialog::loadFile(const QString &path)
     m_file = p;
     m_filePath = path;
     m_written.clear();
-    refresh();
+    const QString verdict = refresh();
+    if (!verdict.isEmpty())
+        setStatus(verdict);
     return true;
 }
 
 Task<bool> ProfileDialog::saveTo(QString path)
 {
-    if (!m_device && !co_await readAll())
+    // Only what was read from the device named in the box now is saved.
+    const std::optional<quint8> unit = m_unit();
+    if (!unit)
+        co_return false;
+    if ((!m_device || m_device->unit != *unit) && !co_await readAll())
         co_return false;
     QString error;
     if (!files::save(path, toJson(*m_device), &error)) {
@@ -233,7 +256,7 @@ Task<bool> ProfileDialog::writeLoaded()
         co_return false;
     const Profile target = *m_file;
     const WriteOptions plan{m_withAddress->isChecked(), true};
-    WriteResult dry = co_await writeProfile(beginBatch(QStringLiteral("正在读取设备")), *unit, target, plan, m_memory);
+    WriteResult dry = co_await writeProfile(beginBatch(QStringLiteral("正在读取设备"), QStringLiteral("写入前读取设备")), *unit, target, plan, m_memory);
     endBatch();
     if (dry.status != Status::Done) {
         setStatus(QStringLiteral("读取设备失败，没有写入：%1").arg(outcomeText(dry.before.failure)), true);
@@ -252,7 +275,9 @@ Task<bool> ProfileDialog::writeLoaded()
                           i.before ? displayText(*i.setting, *i.before) : QStringLiteral("？"),
                           displayText(*i.setting, i.want));
     const QString question =
-        QStringLiteral("将写入以下 %1 项设置：\n\n%2\n\n确定写入吗？")
+        QStringLiteral("将向设备地址 %1（%2）写入以下 %3 项设置：\n\n%4\n\n确定写入吗？")
+            .arg(*unit)
+            .arg(m_portText)
             .arg(lines.size())
             .arg(lines.size() > 30 ? lines.mid(0, 30).join(QLatin1Char('\n')) +
                                          QStringLiteral("\n……（共 %1 项）").arg(lines.size())
@@ -263,7 +288,7 @@ Task<bool> ProfileDialog::writeLoaded()
     }
 
     const WriteOptions options{m_withAddress->isChecked(), false};
-    const WriteResult w = co_await writeProfile(beginBatch(QStringLiteral("正在写入")), *unit, target, options, m_memory);
+    const WriteResult w = co_await writeProfile(beginBatch(QStringLiteral("正在写入"), QStringLiteral("写入配置")), *unit, target, options, m_memory);
     endBatch();
     m_written.clear();
     int verified = 0;
@@ -276,14 +301,26 @@ Task<bool> ProfileDialog::writeLoaded()
                 known.values.insert(i.setting->key, *i.readBack);
             verified += i.state == WriteState::Verified;
         }
-        if (!m_device)
+        if (!m_device || m_device->unit != *unit) {
             m_device = Profile{};
+            m_device->port = m_portText;
+            m_device->unit = w.unitAfter ? w.unitAfter : *unit;
+            m_device->time = QDateTime::currentDateTime();
+        }
         for (auto it = known.values.cbegin(); it != known.values.cend(); ++it)
             m_device->values.insert(it.key(), it.value());
     }
     refresh();
+    updateTitle();
+    if (m_device)
+        emit deviceRead(*m_device); // the pages show what the device holds now
     const int failed = int(w.items.size()) - verified;
-    if (w.status == Status::Failed)
+    if (w.addressTaken)
+        setStatus(QStringLiteral("总线上已有设备在通信地址 %1 应答，什么也没有写入：两台设备不能用同一个地址。"
+                                 "请另选一个地址。")
+                      .arg(*w.addressTaken),
+                  true);
+    else if (w.status == Status::Failed)
         setStatus(
             QStringLiteral("通信中断，已停止：%1。已写入并核对 %2 项，未写入或未核对 %3 项（表中红色）。")
                 .arg(outcomeText(w.failure))
@@ -338,7 +375,22 @@ QString ProfileDialog::displayText(const Setting &s, const Value &v) const
     return valueText(s, v);
 }
 
-void ProfileDialog::refresh()
+void ProfileDialog::forgetDevice()
+{
+    m_device.reset();
+    m_unreadable.clear();
+    m_written.clear();
+    refresh();
+    updateTitle();
+}
+
+void ProfileDialog::updateTitle()
+{
+    setWindowTitle(m_device ? QStringLiteral("设备配置 — 设备地址 %1（%2）").arg(m_device->unit).arg(m_device->port)
+                            : QStringLiteral("设备配置"));
+}
+
+QString ProfileDialog::refresh()
 {
     int differences = 0;
     for (int row = 0; row < settings().size(); ++row) {
@@ -352,7 +404,9 @@ void ProfileDialog::refresh()
             deviceText = QStringLiteral("（设备不提供）");
         m_table->item(row, DeviceColumn)->setText(deviceText);
         m_table->item(row, FileColumn)->setText(file ? displayText(s, *file) : QString());
-        const bool differs = device && file && !s.readOnly() && *device != *file;
+        // The address differs on every other device; it counts only when it is to be written too.
+        const bool counted = s.meaning != device::Meaning::Address || m_withAddress->isChecked();
+        const bool differs = device && file && !s.readOnly() && counted && *device != *file;
         differences += differs;
         const auto state = m_written.constFind(s.key);
         const bool failed = state != m_written.cend() && *state != WriteState::Verified;
@@ -363,11 +417,12 @@ void ProfileDialog::refresh()
             m_table->item(row, DeviceColumn)
                 ->setToolTip(stateText(WriteItem{&s, {}, {}, device, *state, {}}));
     }
-    if (m_file && m_device)
-        setStatus(differences == 0 ? QStringLiteral("设备与配置文件 %1 相同。").arg(m_filePath)
-                                   : QStringLiteral("设备与配置文件 %1 有 %2 项不同（表中黄色）。")
-                                         .arg(m_filePath)
-                                         .arg(differences));
+    if (!m_file || !m_device)
+        return {};
+    return differences == 0 ? QStringLiteral("设备与配置文件 %1 相同。").arg(m_filePath)
+                            : QStringLiteral("设备与配置文件 %1 有 %2 项不同（表中黄色）。")
+                                  .arg(m_filePath)
+                                  .arg(differences);
 }
 
 void ProfileDialog::setStatus(const QString &text, bool bad)

@@ -70,9 +70,15 @@ protected:
 
 private:
     // A fresh batch with the progress bar and cancel button live; buttons off until endBatch.
-    Batch &beginBatch(const QString &what);
+    Batch &beginBatch(const QString &what, const QString &caption);
     void endBatch();
-    void refresh();
+    // Fills the table from what is known; returns the comparison's verdict when a file and the device are
+    // both there, else nothing.
+    QString refresh();
+    // Clears what was read from the device (a failed read, another device asked).
+    void forgetDevice();
+    // The title names the device whose values the table shows.
+    void updateTitle();
     void setStatus(const QString &text, bool bad = false);
     void tell(const QString &text);
     bool ask(const QString &text);

@@ -20,7 +20,8 @@
 
 namespace {
 
-// Shows every row, or only those whose exchange failed.
+// Shows every row, or only those whose exchange failed; a scan's silent addresses, which are no
+// failures, can be hidden on their own.
 class FailuresFilter : public QSortFilterProxyModel
 {
 public:
@@ -33,16 +34,26 @@ public:
         m_failuresOnly = on;
         invalidateFilter();
     }
+    void setHideScanMisses(bool on)
+    {
+        if (on == m_hideScanMisses)
+            return;
+        m_hideScanMisses = on;
+        invalidateFilter();
+    }
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override
     {
-        return !m_failuresOnly ||
-               sourceModel()->index(row, 0, parent).data(TrafficLogModel::FailedRole).toBool();
+        const QModelIndex index = sourceModel()->index(row, 0, parent);
+        if (m_hideScanMisses && index.data(TrafficLogModel::ScanMissRole).toBool())
+            return false;
+        return !m_failuresOnly || index.data(TrafficLogModel::FailedRole).toBool();
     }
 
 private:
     bool m_failuresOnly = false;
+    bool m_hideScanMisses = false;
 };
 
 } // namespace
@@ -85,6 +96,8 @@ TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
 
     m_failuresOnly = new QCheckBox(QStringLiteral("只显示失败"), this);
     m_failuresOnly->setObjectName(QStringLiteral("failuresOnly"));
+    m_hideScanMisses = new QCheckBox(QStringLiteral("隐藏查找时无设备的地址"), this);
+    m_hideScanMisses->setObjectName(QStringLiteral("hideScanMisses"));
     m_export = new QPushButton(QStringLiteral("导出"), this);
     m_export->setObjectName(QStringLiteral("exportLog"));
     m_clear = new QPushButton(QStringLiteral("清空"), this);
@@ -94,6 +107,7 @@ TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_failuresOnly);
+    bar->addWidget(m_hideScanMisses);
     bar->addSpacing(12);
     bar->addWidget(m_count, 1);
     bar->addWidget(m_export);
@@ -104,6 +118,11 @@ TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
 
     connect(m_failuresOnly, &QCheckBox::toggled, this, [this, filter](bool on) {
         filter->setFailuresOnly(on);
+        updateCount();
+        m_view->scrollToBottom();
+    });
+    connect(m_hideScanMisses, &QCheckBox::toggled, this, [this, filter](bool on) {
+        filter->setHideScanMisses(on);
         updateCount();
         m_view->scrollToBottom();
     });

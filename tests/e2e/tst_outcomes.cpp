@@ -186,8 +186,10 @@ private slots:
     void twoDevicesAnswerUnitZero()
     {
         Rig rig;
-        if (!rig.start({QStringLiteral("--address"), QStringLiteral("1,5")}))
-            QSKIP("this qm27-sim takes no list of addresses");
+        QVERIFY(rig.start({QStringLiteral("--address"), QStringLiteral("1,5")}));
+        // Both replies arrive whole within a long wait however busy the machine is; the wait ends early
+        // only on a reply with a valid check, which the overlaid replies never form.
+        rig.window->link()->setReplyWait(3000);
         rig.setUnit(QStringLiteral("0"));
         rig.readAddress();
         QVERIFY2(rig.statusLine()->text().contains(QStringLiteral("总线上可能有多台设备同时应答")),

@@ -71,7 +71,7 @@ private slots:
     void header()
     {
         QCOMPARE(exchangelog::csvHeader(),
-                 QStringLiteral("time,port,unit,function,register,count,request,reply,outcome,ms"));
+                 QStringLiteral("time,port,unit,function,register,count,request,reply,outcome,ms,seq"));
     }
 
     void line_data()
@@ -120,7 +120,8 @@ private slots:
     {
         QFETCH(Exchange, exchange);
         QFETCH(QString, rest);
-        QCOMPARE(exchangelog::csvLine(exchange), timeField(exchange) + rest);
+        // The sequence number closes the line (none here: these exchanges were never numbered).
+        QCOMPARE(exchangelog::csvLine(exchange), timeField(exchange) + rest + QLatin1Char(','));
         QCOMPARE(exchangelog::csvLine(exchange).count(QLatin1Char(',')) -
                      exchange.port.count(QLatin1Char(',')),
                  exchangelog::csvHeader().count(QLatin1Char(',')));
@@ -199,6 +200,9 @@ private slots:
                                       << QStringLiteral("不是普通文件");
         QTest::newRow("another file") << QStringLiteral("log.csv") << QByteArray("name,value\n1,2\n") << false
                                       << QStringLiteral("第一行不是通信记录的表头");
+        QTest::newRow("an older version's log, without seq")
+            << QStringLiteral("log.csv") << QByteArray("time,port,unit,function,register,count,request,reply,outcome,ms\n")
+            << false << QStringLiteral("旧版本程序的通信记录");
         QTest::newRow("a log's header without its line end")
             << QStringLiteral("log.csv") << exchangelog::csvHeader().toUtf8() << false
             << QStringLiteral("第一行不是通信记录的表头");

@@ -87,6 +87,10 @@ private slots:
     void writeAddressOnlyWhenAskedAndLast_data();
     void writeAddressOnlyWhenAskedAndLast();
     void writeReportsMismatchAndRefusal();
+    void lostWriteReplyIsReadBack_data();
+    void lostWriteReplyIsReadBack();
+    void newAddressWrittenOnlyWhereNobodyAnswers_data();
+    void newAddressWrittenOnlyWhereNobodyAnswers();
     void deviceGoneHalfWay_data();
     void deviceGoneHalfWay();
     void cancelStopsAfterRequestInFlight();
@@ -507,6 +511,91 @@ void TestProfile::writeReportsMismatchAndRefusal()
     QCOMPARE(w.items.at(2).state, WriteState::Verified);
 }
 
+void TestProfile::lostWriteReplyIsReadBack_data()
+{
+    QTest::addColumn<bool>("taken");     // whether the device stores the write whose reply is lost
+    QTest::addColumn<int>("answerCount"); // requests answered before the device goes; -1 for ever
+    QTest::addColumn<int>("state");       // of storage_interval_s, the write whose reply is lost
+    QTest::newRow("taken, read back") << true << -1 << int(WriteState::Verified);
+    QTest::newRow("not taken, read back") << false << -1 << int(WriteState::Mismatch);
+    // The read before writing is two requests; the device takes the write and is gone.
+    QTest::newRow("taken, device gone") << true << 2 << int(WriteState::Unknown);
+}
+
+void TestProfile::lostWriteReplyIsReadBack()
+{
+    QFETCH(bool, taken);
+    QFETCH(int, answerCount);
+    QFETCH(int, state);
+    SimRunner runner;
+    runner.lostWriteReplies = {21};
+    if (!taken)
+        runner.ignoredWrites = {21};
+    runner.answerCount = answerCount;
+    BlockMemory memory;
+    Profile target;
+    target.values.insert(QStringLiteral("storage_interval_s"), Value{600, {}});
+    target.values.insert(QStringLiteral("T1.alarm_lower"), Value{-100, {}});
+    Batch batch(runner, {});
+    const WriteResult w = finish(writeProfile(batch, 1, target, {}, memory));
+    // The writes stop at the lost reply; what it wrote is asked for once more.
+    QCOMPARE(w.status, Status::Failed);
+    QCOMPARE(w.failure.outcome, Outcome::NoReply);
+    QCOMPARE(w.items.size(), 2);
+    const WriteItem &lost = w.items.at(0);
+    QCOMPARE(lost.setting->key, QStringLiteral("storage_interval_s"));
+    QCOMPARE(int(lost.state), state);
+    QCOMPARE(w.items.at(1).state, WriteState::NotWritten);
+    QVERIFY(!w.items.at(1).exchange);
+    QCOMPARE(runner.trace().last(), QStringLiteral("1:3/21"));
+    QCOMPARE(runner.device.registerValue(21, 0), quint16(taken ? 600 : 60));
+    if (lost.state == WriteState::Mismatch)
+        QCOMPARE(lost.readBack->number, 60);
+    if (lost.state == WriteState::Unknown)
+        QVERIFY2(stateText(lost).startsWith(QStringLiteral("不确定是否已写入")), qPrintable(stateText(lost)));
+    QCOMPARE(stateCode(lost), state == int(WriteState::Verified)   ? QStringLiteral("verified")
+                              : state == int(WriteState::Mismatch) ? QStringLiteral("differs")
+                                                                   : QStringLiteral("unknown"));
+}
+
+void TestProfile::newAddressWrittenOnlyWhereNobodyAnswers_data()
+{
+    QTest::addColumn<int>("other"); // another device on the bus at this address; 0 for none
+    QTest::newRow("address free") << 0;
+    QTest::newRow("address taken") << 5;
+}
+
+void TestProfile::newAddressWrittenOnlyWhereNobodyAnswers()
+{
+    QFETCH(int, other);
+    SimRunner runner;
+    if (other)
+        runner.others = {other};
+    BlockMemory memory;
+    Profile target;
+    target.values.insert(QStringLiteral("address"), Value{5, {}});
+    target.values.insert(QStringLiteral("backlight_s"), Value{45, {}});
+    Batch batch(runner, {});
+    const WriteResult w = finish(writeProfile(batch, 1, target, {true, false}, memory));
+    // Asked at the new address after the read and before any write.
+    const QStringList trace = runner.trace();
+    QVERIFY(trace.size() > 2);
+    QCOMPARE(trace.at(2), QStringLiteral("5:3/1"));
+    if (!other) {
+        QVERIFY(w.allVerified());
+        QCOMPARE(runner.device.address(), quint8(5));
+        QVERIFY(!w.addressTaken);
+        return;
+    }
+    QCOMPARE(w.status, Status::Failed);
+    QCOMPARE(w.addressTaken, std::optional<quint8>(5));
+    QCOMPARE(trace.size(), 3); // nothing written
+    QCOMPARE(runner.device.address(), quint8(1));
+    QCOMPARE(runner.device.registerValue(91, 0), quint16(30));
+    for (const WriteItem &item : w.items)
+        QCOMPARE(item.state, WriteState::NotWritten);
+}
+
 void TestProfile::deviceGoneHalfWay_data()
 {
     QTest::addColumn<int>("answered"); // requests the device answers before it goes
@@ -516,8 +605,9 @@ void TestProfile::deviceGoneHalfWay_data()
     // The read before writing is 14 requests (the address is not wanted). Gone during it: nothing
     // written; a silent block read is tried once more as a single register before giving up.
     QTest::newRow("during the read") << 7 << 0 << 0 << 7 + 2;
-    // Gone after five writes: those five were written but are not reported as verified.
-    QTest::newRow("during the writes") << 14 + 5 << 0 << 5 << 14 + 5 + 1;
+    // Gone after five writes: those five were written but are not reported as verified; the sixth,
+    // unanswered, is unknown after one more read (its block, then its first register alone).
+    QTest::newRow("during the writes") << 14 + 5 << 0 << 5 << 14 + 5 + 1 + 2;
     // Gone during the read-back after all 79 writes: the first block read back (registers 20-21)
     // verifies those two; register 44 gets no reply and the rest stay unverified.
     QTest::newRow("during the read-back") << 14 + 79 + 1 << 2 << 77 << 14 + 79 + 1 + 1;

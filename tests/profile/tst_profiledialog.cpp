@@ -14,6 +14,7 @@
 #include "ui/profiledialog.h"
 
 #include <QComboBox>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -32,6 +33,7 @@ private slots:
     void compareSaveAndWrite();
     void badFileSendsNothing();
     void saveOnAFullDiskKeepsTheOldFile();
+    void failedReadLeavesNoOtherDevicesValues();
 
 private:
     QAction *menuEntry(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
@@ -128,7 +130,8 @@ void TestProfileDialog::readAllFillsTableAndPages()
     });
     QVERIFY(awaitTask(dialog()->writeLoaded()));
     QVERIFY(asked.contains(QStringLiteral("T2 继电器动作值上限：100.0 → -12.5")));
-    QVERIFY(asked.contains(QStringLiteral("将写入以下 2 项设置")));
+    QVERIFY2(asked.contains(QStringLiteral("将向设备地址 0（%1）写入以下 2 项设置").arg(m_sim->linkPath())),
+             qPrintable(asked));
     QCOMPARE(cell(QStringLiteral("T2.relay_upper"), 2), QStringLiteral("-12.5"));
     awaitTask(dialog()->readAll());
     relayChannel->setCurrentIndex(1);
@@ -167,8 +170,12 @@ void TestProfileDialog::compareSaveAndWrite()
             ->background()
             .color(),
         QColor(255, 236, 140));
-    QVERIFY(
-        d->findChild<QLabel *>(QStringLiteral("profileStatus"))->text().contains(QStringLiteral("2 项不同")));
+    // The address differs too, but counts only when it is to be written.
+    auto *status = d->findChild<QLabel *>(QStringLiteral("profileStatus"));
+    QVERIFY2(status->text().contains(QStringLiteral("1 项不同")), qPrintable(status->text()));
+    d->findChild<QCheckBox *>(QStringLiteral("profileWithAddress"))->setChecked(true);
+    QVERIFY2(status->text().contains(QStringLiteral("2 项不同")), qPrintable(status->text()));
+    d->findChild<QCheckBox *>(QStringLiteral("profileWithAddress"))->setChecked(false);
 
     // Declined: nothing written. Accepted: only the backlight, not the address (not asked for).
     d->setConfirmHandler([](const QString &) { return false; });
@@ -182,6 +189,27 @@ void TestProfileDialog::compareSaveAndWrite()
     QVERIFY(d->findChild<QLabel *>(QStringLiteral("profileStatus"))
                 ->text()
                 .contains(QStringLiteral("已写入并核对 1 项")));
+}
+
+// A read that fails (no device at the address now in the box) clears what the last read showed, so
+// that neither the table nor a save passes another device's values for this one's.
+void TestProfileDialog::failedReadLeavesNoOtherDevicesValues()
+{
+    menuEntry("profileReadAll")->trigger();
+    ProfileDialog *d = dialog();
+    QTRY_VERIFY(d->device() && !d->busy());
+    QVERIFY2(d->windowTitle().contains(QStringLiteral("设备地址 0")), qPrintable(d->windowTitle()));
+    QCOMPARE(cell(QStringLiteral("backlight_s"), 2), QStringLiteral("30"));
+
+    m_window->findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QStringLiteral("7"));
+    QVERIFY(!awaitTask(d->readAll()));
+    QVERIFY(!d->device());
+    QCOMPARE(cell(QStringLiteral("backlight_s"), 2), QString());
+    QCOMPARE(d->windowTitle(), QStringLiteral("设备配置"));
+    QVERIFY(d->findChild<QLabel *>(QStringLiteral("profileStatus"))->text().contains(QStringLiteral("设备地址 7")));
+    const QString path = m_dir.filePath(QStringLiteral("unit7.json"));
+    QVERIFY(!awaitTask(d->saveTo(path)));
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestProfileDialog::badFileSendsNothing()

@@ -21,6 +21,11 @@ public:
 
     quint64 start(const QByteArray &request, const RequestOptions &options, Done done) override
     {
+        if (request.isEmpty()) { // a pause: no line here to listen to
+            if (done)
+                done(Exchange{});
+            return 0;
+        }
         lastOptions = options;
         if (!deferred) {
             const Exchange e = transact(request);

@@ -23,6 +23,7 @@ const QDateTime Start(QDate(2024, 3, 5), QTime(14, 7, 9));
 Exchange exchange(int n, Outcome outcome = Outcome::Ok)
 {
     Exchange e;
+    e.seq = quint64(n) + 1;
     e.time = Start.addMSecs(n * 50);
     e.port = QStringLiteral("/tmp/qm27.tty");
     e.request = QByteArray::fromHex("000300010001D41B");
@@ -155,6 +156,30 @@ private slots:
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.exchangeAt(0).time, exchange(30).time);
         QCOMPARE(model.exchangeAt(0).caption, QStringLiteral("读取通信地址"));
+    }
+
+    // A scan asks every address; silence at most of them is no failure, and has a filter of its own.
+    void scanMissesAreNoFailures()
+    {
+        TrafficLogModel model;
+        TrafficLogWindow window(&model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Exchange miss = exchange(0, Outcome::NoReply);
+        miss.silenceExpected = true;
+        miss.caption = QStringLiteral("查找设备");
+        model.append(miss);
+        model.append(exchange(1, Outcome::NoReply));
+        model.append(exchange(2));
+        QCOMPARE(cell(model, 0, TrafficLogModel::CaptionColumn), QStringLiteral("查找设备"));
+        QCOMPARE(cell(model, 0, TrafficLogModel::OutcomeColumn), QStringLiteral("无设备（100 ms 无应答）"));
+        QCOMPARE(cell(model, 1, TrafficLogModel::OutcomeColumn), QStringLiteral("无应答（100 ms）"));
+
+        window.findChild<QCheckBox *>(QStringLiteral("failuresOnly"))->setChecked(true);
+        QCOMPARE(window.view()->model()->rowCount(), 1); // the unit that should have answered
+        window.findChild<QCheckBox *>(QStringLiteral("failuresOnly"))->setChecked(false);
+        window.findChild<QCheckBox *>(QStringLiteral("hideScanMisses"))->setChecked(true);
+        QCOMPARE(window.view()->model()->rowCount(), 2);
     }
 
     void windowFiltersFailuresLive()
