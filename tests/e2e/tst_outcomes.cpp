@@ -13,6 +13,7 @@
 #include "ui/statusline.h"
 #include "ui/trafficlogmodel.h"
 
+#include <QLabel>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -196,6 +197,13 @@ private slots:
                  qPrintable(rig.statusLine()->text()));
         QVERIFY(rig.statusLine()->showsFailure());
         QCOMPARE(outcomeOf(rig.logLines().value(1)), QStringLiteral("bad_check"));
+        // A write at unit 0 reaches both; the status line says so whole, not cut off.
+        QTest::mouseClick(rig.button(QStringLiteral("Command1")), Qt::LeftButton); // reconnect on
+        QCOMPARE(rig.statusLine()->text().section(QStringLiteral("："), 1),
+                 QStringLiteral("已发给总线上的每台设备（地址 0），应答相互碰撞，未能核对"));
+        auto *shown = rig.statusLine()->findChild<QLabel *>(QStringLiteral("statusText"));
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), rig.statusLine()->text());
         // Addressed to one of them, the request succeeds.
         rig.setUnit(QStringLiteral("5"));
         rig.readAddress();
