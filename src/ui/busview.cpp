@@ -1,6 +1,8 @@
 // The bus view: scan, reference, verdicts and the actions on the selected devices.
 #include "busview.h"
 
+#include "batchpanel.h"
+
 #include "commands/commands.h"
 #include "files/files.h"
 #include "words/words.h"
@@ -31,10 +33,12 @@ const QColor FailureColour(255, 200, 200);
 
 BusView::BusView(ExchangeRunner &runner, const RequestOptions &options, BlockMemory &memory,
                  const commands::Clock *clock, QWidget *parent)
-    : QDialog(parent), m_runner(runner), m_options(options), m_memory(memory), m_clock(clock)
+    : QDialog(parent), m_runner(runner), m_waitMs(options.waitMs), m_memory(memory), m_clock(clock)
 {
     setObjectName(QStringLiteral("busView"));
     setWindowTitle(QStringLiteral("总线设备"));
+    // The window's own buttons would send between the batch's requests: they wait while this is open.
+    setWindowModality(Qt::WindowModal);
 
     m_from = new QSpinBox(this);
     m_from->setObjectName(QStringLiteral("busFrom"));
@@ -57,36 +61,21 @@ BusView::BusView(ExchangeRunner &runner, const RequestOptions &options, BlockMem
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("busProgress"));
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
-    m_stop = new QPushButton(QStringLiteral("停止"), this);
-    m_stop->setObjectName(QStringLiteral("busStop"));
-    m_stop->setEnabled(false);
-    connect(m_stop, &QPushButton::clicked, this, [this] {
+    m_panel = new BatchPanel(this, runner, options, QStringLiteral("bus"), QStringLiteral("停止"));
+    connect(m_panel, &BatchPanel::finished, this, &BusView::finished);
+    connect(m_panel, &BatchPanel::stopRequested, this, [this] {
         if (m_scanner)
             m_scanner->cancel();
-        if (m_batch)
-            m_batch->cancel();
     });
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("busStatus"));
-    m_status->setWordWrap(true);
-
     const auto action = [this](const QString &text, const char *name, std::function<void()> slot) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        connect(b, &QPushButton::clicked, this, std::move(slot));
-        m_actions << b;
-        return b;
+        return m_panel->addAction(text, name, std::move(slot));
     };
     QPushButton *scanButton =
         action(QStringLiteral("查找设备"), "busScan", [this] { run(scanBus(m_from->value(), m_to->value())); });
     QPushButton *fromDevice = action(QStringLiteral("从选中设备读取"), "busReferenceFromDevice", [this] {
         const QList<quint8> chosen = selectedUnits();
         if (chosen.size() != 1) {
-            tell(QStringLiteral("请在列表中选中一台设备作为参考。"));
+            m_panel->tell(QStringLiteral("请在列表中选中一台设备作为参考。"));
             return;
         }
         run(readReference(chosen.first()));
@@ -125,80 +114,44 @@ BusView::BusView(ExchangeRunner &runner, const RequestOptions &options, BlockMem
         actions->addWidget(b);
     actions->addStretch(1);
     auto *progress = new QHBoxLayout;
-    progress->addWidget(m_progress, 1);
-    progress->addWidget(m_stop);
+    progress->addWidget(m_panel->progress(), 1);
+    progress->addWidget(m_panel->stopButton());
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(range);
     layout->addLayout(reference);
     layout->addWidget(m_table, 1);
     layout->addLayout(actions);
     layout->addLayout(progress);
-    layout->addWidget(m_status);
+    layout->addWidget(m_panel->status());
     resize(560, 440);
 }
 
-BusView::~BusView() = default;
-
-void BusView::run(Task<bool> task)
+BusView::~BusView()
 {
-    if (m_running)
-        return;
-    m_running = true;
-    m_task = std::move(task);
-    m_task.start([this](bool ok) {
-        m_running = false;
-        emit finished(ok);
-    });
+    // The task's frame refers to the batch and the scanner: it goes first.
+    m_panel->reset();
 }
 
-Batch &BusView::beginBatch(const QString &what)
-{
-    RequestOptions options = m_options;
-    options.caption = QStringLiteral("总线设备：") + what;
-    m_batch = std::make_unique<Batch>(m_runner, options);
-    for (QPushButton *b : std::as_const(m_actions))
-        b->setEnabled(false);
-    m_stop->setEnabled(true);
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
-    setStatus(what + QStringLiteral("…"));
-    connect(m_batch.get(), &Batch::progress, this, [this](int done, int total) {
-        m_progress->setRange(0, std::max(1, total));
-        m_progress->setValue(done);
-    });
-    return *m_batch;
-}
 
-void BusView::endBatch()
-{
-    m_batch.reset();
-    for (QPushButton *b : std::as_const(m_actions))
-        b->setEnabled(true);
-    m_stop->setEnabled(false);
-}
+
 
 Task<bool> BusView::scanBus(int from, int to)
 {
-    const scan::Options options{from, to, std::max(scan::ShortestWaitMs, m_options.waitMs)};
+    const scan::Options options{from, to, std::max(scan::ShortestWaitMs, m_waitMs)};
     if (const QString error = scan::optionsError(options); !error.isEmpty()) {
-        tell(error);
+        m_panel->tell(error);
         co_return false;
     }
     m_from->setValue(from);
     m_to->setValue(to);
     m_scanner = std::make_unique<scan::Scanner>(m_runner);
     m_scanner->setCaption(QStringLiteral("查找设备"));
-    for (QPushButton *b : std::as_const(m_actions))
-        b->setEnabled(false);
-    m_stop->setEnabled(true);
-    setStatus(QStringLiteral("正在查找设备…"));
-    m_scanner->progress = [this](int done, int total) {
-        m_progress->setRange(0, std::max(1, total));
-        m_progress->setValue(done);
-    };
+    m_panel->setBusy(true);
+    m_panel->setStatus(QStringLiteral("正在查找设备…"));
+    m_scanner->progress = [this](int done, int total) { m_panel->showProgress(done, total); };
     const scan::Result result = co_await m_scanner->run(options);
     m_scanner.reset();
-    endBatch();
+    m_panel->endBatch();
     m_devices.clear();
     for (const scan::Answer &a : result.answers)
         if (a.found())
@@ -206,10 +159,10 @@ Task<bool> BusView::scanBus(int from, int to)
     refreshTable();
     select(m_devices.keys());
     if (result.failure) {
-        setStatus(QStringLiteral("查找中断：%1").arg(scan::failureText(result)), true);
+        m_panel->setStatus(QStringLiteral("查找中断：%1").arg(scan::failureText(result)), true);
         co_return false;
     }
-    setStatus(QStringLiteral("地址 %1 到 %2%3：找到 %4 台设备。")
+    m_panel->setStatus(QStringLiteral("地址 %1 到 %2%3：找到 %4 台设备。")
                   .arg(from)
                   .arg(to)
                   .arg(result.cancelled ? QStringLiteral("（已停止，查找了 %1 个地址）").arg(result.asked)
@@ -220,12 +173,12 @@ Task<bool> BusView::scanBus(int from, int to)
 
 Task<bool> BusView::readReference(quint8 unit)
 {
-    Batch &batch = beginBatch(QStringLiteral("读取参考配置"));
+    Batch &batch = m_panel->beginBatch(QStringLiteral("读取参考配置"), QStringLiteral("总线设备：读取参考配置"));
     const ReadResult read = co_await readSettings(batch, unit, allSettings(), m_memory);
-    endBatch();
+    m_panel->endBatch();
     if (read.status != Status::Done) {
         setState(unit, State::NoAnswer, read.status == Status::Failed ? outcomeText(read.failure) : QString());
-        setStatus(QStringLiteral("没有读到设备地址 %1 的配置，参考配置未变。").arg(unit), true);
+        m_panel->setStatus(QStringLiteral("没有读到设备地址 %1 的配置，参考配置未变。").arg(unit), true);
         co_return false;
     }
     m_reference = read.profile;
@@ -237,7 +190,7 @@ Task<bool> BusView::readReference(quint8 unit)
         it->state = it.key() == unit ? State::Same : State::Found;
     m_devices[unit].detail.clear();
     refreshTable();
-    setStatus(QStringLiteral("参考配置取自设备地址 %1（%2 项设置）。").arg(unit).arg(read.profile.values.size()));
+    m_panel->setStatus(QStringLiteral("参考配置取自设备地址 %1（%2 项设置）。").arg(unit).arg(read.profile.values.size()));
     co_return true;
 }
 
@@ -247,7 +200,7 @@ bool BusView::loadReference(const QString &path)
     QStringList errors;
     const auto p = load(path, &errors);
     if (!p) {
-        tell(QStringLiteral("配置文件有误：\n%1\n\n%2").arg(path, errors.mid(0, 12).join(QLatin1Char('\n'))));
+        m_panel->tell(QStringLiteral("配置文件有误：\n%1\n\n%2").arg(path, errors.mid(0, 12).join(QLatin1Char('\n'))));
         return false;
     }
     m_reference = p;
@@ -258,18 +211,18 @@ bool BusView::loadReference(const QString &path)
         d.detail.clear();
     }
     refreshTable();
-    setStatus(QStringLiteral("参考配置取自文件（%1 项设置）。").arg(p->values.size()));
+    m_panel->setStatus(QStringLiteral("参考配置取自文件（%1 项设置）。").arg(p->values.size()));
     return true;
 }
 
 Task<bool> BusView::compareSelected()
 {
     if (!m_reference) {
-        tell(QStringLiteral("请先选定参考配置：从一台设备读取，或从文件载入。"));
+        m_panel->tell(QStringLiteral("请先选定参考配置：从一台设备读取，或从文件载入。"));
         co_return false;
     }
     const QList<quint8> chosen = selectedUnits();
-    Batch &batch = beginBatch(QStringLiteral("读取并比较"));
+    Batch &batch = m_panel->beginBatch(QStringLiteral("读取并比较"), QStringLiteral("总线设备：读取并比较"));
     for (quint8 unit : chosen) {
         const ReadResult read = co_await readSettings(batch, unit, allSettings(), m_memory);
         if (read.status == Status::Cancelled)
@@ -282,7 +235,7 @@ Task<bool> BusView::compareSelected()
         setState(unit, differences.isEmpty() ? State::Same : State::Differs, differenceNames(differences));
     }
     const bool stopped = batch.isCancelled();
-    endBatch();
+    m_panel->endBatch();
     finishAction(stopped ? QStringLiteral("已停止") : QStringLiteral("比较完成"));
     co_return !stopped;
 }
@@ -290,7 +243,7 @@ Task<bool> BusView::compareSelected()
 Task<bool> BusView::writeSelected()
 {
     if (!m_reference) {
-        tell(QStringLiteral("请先选定参考配置：从一台设备读取，或从文件载入。"));
+        m_panel->tell(QStringLiteral("请先选定参考配置：从一台设备读取，或从文件载入。"));
         co_return false;
     }
     const QList<quint8> chosen = selectedUnits();
@@ -299,13 +252,14 @@ Task<bool> BusView::writeSelected()
     QStringList names;
     for (quint8 unit : chosen)
         names << QString::number(unit);
-    if (!ask(QStringLiteral("将参考配置（%1）写入设备地址 %2 的 %3 台设备？\n各台保留自己的通信地址，写入后逐项读回核对。")
+    if (!m_panel->ask(QStringLiteral("将参考配置（%1）写入设备地址 %2 的 %3 台设备？\n各台保留自己的通信地址，写入后逐项读回核对。")
                  .arg(m_referenceName, names.join(QStringLiteral("、")))
-                 .arg(chosen.size()))) {
-        setStatus(QStringLiteral("没有写入。"));
+                 .arg(chosen.size()),
+                      QStringLiteral("写入"), QStringLiteral("不写入"))) {
+        m_panel->setStatus(QStringLiteral("没有写入。"));
         co_return false;
     }
-    Batch &batch = beginBatch(QStringLiteral("写入参考配置"));
+    Batch &batch = m_panel->beginBatch(QStringLiteral("写入参考配置"), QStringLiteral("总线设备：写入参考配置"));
     for (quint8 unit : chosen) {
         if (batch.isCancelled())
             break;
@@ -327,7 +281,7 @@ Task<bool> BusView::writeSelected()
                      QStringLiteral("%1 项未写入或读回不同").arg(notVerified));
     }
     const bool stopped = batch.isCancelled();
-    endBatch();
+    m_panel->endBatch();
     finishAction(stopped ? QStringLiteral("已停止") : QStringLiteral("写入完成"));
     co_return !stopped;
 }
@@ -335,7 +289,7 @@ Task<bool> BusView::writeSelected()
 Task<bool> BusView::setClockSelected()
 {
     const QList<quint8> chosen = selectedUnits();
-    Batch &batch = beginBatch(QStringLiteral("设置时钟"));
+    Batch &batch = m_panel->beginBatch(QStringLiteral("设置时钟"), QStringLiteral("总线设备：设置时钟"));
     batch.addToTotal(int(chosen.size()));
     for (quint8 unit : chosen) {
         const QDateTime now = m_clock ? m_clock->now() : commands::SystemClock().now();
@@ -354,7 +308,7 @@ Task<bool> BusView::setClockSelected()
             setState(unit, State::NoAnswer, outcomeText(*e));
     }
     const bool stopped = batch.isCancelled();
-    endBatch();
+    m_panel->endBatch();
     finishAction(stopped ? QStringLiteral("已停止") : QStringLiteral("时钟已设置"));
     co_return !stopped;
 }
@@ -362,7 +316,7 @@ Task<bool> BusView::setClockSelected()
 Task<bool> BusView::saveSelected(QString folder)
 {
     const QList<quint8> chosen = selectedUnits();
-    Batch &batch = beginBatch(QStringLiteral("保存各自配置"));
+    Batch &batch = m_panel->beginBatch(QStringLiteral("保存各自配置"), QStringLiteral("总线设备：保存各自配置"));
     for (quint8 unit : chosen) {
         ReadResult read = co_await readSettings(batch, unit, allSettings(), m_memory);
         if (read.status == Status::Cancelled)
@@ -383,7 +337,7 @@ Task<bool> BusView::saveSelected(QString folder)
         setState(unit, State::Saved, QDir::toNativeSeparators(path));
     }
     const bool stopped = batch.isCancelled();
-    endBatch();
+    m_panel->endBatch();
     finishAction(stopped ? QStringLiteral("已停止") : QStringLiteral("保存完成"));
     co_return !stopped;
 }
@@ -442,11 +396,11 @@ void BusView::forget()
 {
     if (m_scanner)
         m_scanner->cancel();
-    if (m_batch)
-        m_batch->cancel();
+    if (m_panel->batch())
+        m_panel->batch()->cancel();
     m_devices.clear();
     refreshTable();
-    setStatus(QStringLiteral("串口已关闭，设备列表已清空。"));
+    m_panel->setStatus(QStringLiteral("串口已关闭，设备列表已清空。"));
 }
 
 void BusView::setState(quint8 unit, State state, const QString &detail)
@@ -537,7 +491,7 @@ void BusView::finishAction(const QString &what)
     if (done)
         parts << QStringLiteral("%1 台已完成").arg(done);
     m_summary = QStringLiteral("%1。%2 台设备：%3").arg(what).arg(m_devices.size()).arg(parts.join(QStringLiteral("，")));
-    setStatus(m_summary, failed + silent + differs > 0);
+    m_panel->setStatus(m_summary, failed + silent + differs > 0);
 }
 
 QString BusView::differenceNames(const QList<Difference> &differences)
@@ -549,40 +503,15 @@ QString BusView::differenceNames(const QList<Difference> &differences)
     return QStringLiteral("%1 项（%2）").arg(names.size()).arg(names.join(QStringLiteral("、")));
 }
 
-void BusView::setStatus(const QString &text, bool bad)
-{
-    m_status->setText(text);
-    m_status->setStyleSheet(bad ? QStringLiteral("color: #b00000;") : QString());
-}
 
-bool BusView::ask(const QString &text)
-{
-    if (m_confirm)
-        return m_confirm(text);
-    QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::NoButton, this);
-    QPushButton *yes = box.addButton(QStringLiteral("写入"), QMessageBox::AcceptRole);
-    box.setDefaultButton(box.addButton(QStringLiteral("不写入"), QMessageBox::RejectRole));
-    box.exec();
-    return box.clickedButton() == yes;
-}
 
-void BusView::tell(const QString &text)
-{
-    if (m_message) {
-        m_message(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::NoButton, this);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.exec();
-}
 
 void BusView::reject()
 {
     // Closing stops what runs after its request in flight; the list stays for the next opening.
     if (m_scanner)
         m_scanner->cancel();
-    if (m_batch)
-        m_batch->cancel();
+    if (m_panel->batch())
+        m_panel->batch()->cancel();
     QDialog::reject();
 }

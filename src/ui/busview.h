@@ -7,6 +7,7 @@
 // while the port is open and is forgotten when it closes.
 #pragma once
 
+#include "batchpanel.h"
 #include "bus/deviceio.h"
 #include "bus/scan.h"
 
@@ -20,8 +21,6 @@ namespace commands {
 class Clock;
 }
 class QLabel;
-class QProgressBar;
-class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
@@ -47,7 +46,7 @@ public:
     Task<bool> setClockSelected();
     Task<bool> saveSelected(QString folder);
     // Runs one of the above unless another is running; finished tells its result.
-    void run(Task<bool> task);
+    void run(Task<bool> task) { m_panel->run(std::move(task)); }
 
     QList<quint8> units() const { return m_devices.keys(); }
     QList<quint8> selectedUnits() const;
@@ -57,14 +56,24 @@ public:
     QString verdictText(quint8 unit) const;
     // The last action's summary, as shown under the list.
     QString summary() const;
-    bool busy() const { return m_running; }
+    bool busy() const { return m_panel->running(); }
     // The port closed: the devices found there are forgotten.
     void forget();
     void setPortText(const QString &text) { m_portText = text; }
-    void setOptions(const RequestOptions &options) { m_options = options; }
+    void setOptions(const RequestOptions &options)
+    {
+        m_panel->setOptions(options);
+        m_waitMs = options.waitMs;
+    }
     // Tests answer the questions and take the messages instead of modal boxes.
-    void setConfirmHandler(std::function<bool(const QString &)> handler) { m_confirm = std::move(handler); }
-    void setMessageHandler(std::function<void(const QString &)> handler) { m_message = std::move(handler); }
+    void setConfirmHandler(std::function<bool(const QString &)> handler)
+    {
+        m_panel->setConfirmHandler(std::move(handler));
+    }
+    void setMessageHandler(std::function<void(const QString &)> handler)
+    {
+        m_panel->setMessageHandler(std::move(handler));
+    }
 
 signals:
     void finished(bool ok);
@@ -79,23 +88,17 @@ private:
         QString detail; // the differences' names, a failure's reason, the clock set, the file saved
     };
 
-    Batch &beginBatch(const QString &what);
-    void endBatch();
     void setState(quint8 unit, State state, const QString &detail = {});
     void refreshTable();
     void finishAction(const QString &what);
-    void setStatus(const QString &text, bool bad = false);
-    bool ask(const QString &text);
-    void tell(const QString &text);
     // The names of the settings that differ, for a row's verdict.
     static QString differenceNames(const QList<profile::Difference> &differences);
 
     ExchangeRunner &m_runner;
-    RequestOptions m_options;
+    BatchPanel *m_panel;
+    int m_waitMs; // each scanned address waits this long
     profile::BlockMemory &m_memory;
     const commands::Clock *m_clock;
-    std::function<bool(const QString &)> m_confirm;
-    std::function<void(const QString &)> m_message;
     QString m_portText;
 
     QMap<quint8, Device> m_devices;
@@ -104,16 +107,9 @@ private:
     QString m_summary;
 
     std::unique_ptr<scan::Scanner> m_scanner; // while a scan runs
-    std::unique_ptr<Batch> m_batch;           // while a batch runs
-    Task<bool> m_task;
-    bool m_running = false;
 
     QSpinBox *m_from;
     QSpinBox *m_to;
     QLabel *m_referenceLabel;
     QTableWidget *m_table;
-    QProgressBar *m_progress;
-    QPushButton *m_stop;
-    QLabel *m_status;
-    QList<QPushButton *> m_actions;
 };
