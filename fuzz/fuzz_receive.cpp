@@ -15,7 +15,7 @@ class Port : public SerialPortInterface
 public:
     QByteArray pending;
     bool select(const PortName &, QString *) override { return true; }
-    bool open(QString *) override { return true; }
+    void open(Opened done) override { done(true, {}); }
     bool close(QString *) override { return true; }
     bool isOpen() const override { return true; }
     void write(const QByteArray &) override {}

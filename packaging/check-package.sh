@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks a built package: check-package.sh DEB PROGRAM... Its fields and dependencies; that it holds
-# each program with its manual page, the desktop entry, the icons and the AppStream metadata, and
-# nothing outside /usr; that the entry and the metadata validate, the pages render and the programs
-# answer --help; and that the programs know /usr/bin as their installed folder (settings go to the
-# user's folder there). Prints every failure, exits 1 if there was one.
+# each program with its manual page, the desktop entry, the icons, the AppStream metadata and the
+# copyright file, and nothing outside /usr; that the entry, the metadata and the copyright file are
+# well-formed, the pages render and the programs answer --help and --version (without a display); and
+# that the programs know /usr/bin as their installed folder (settings go to the user's folder there).
+# Prints every failure, exits 1 if there was one.
 set -euo pipefail
 
 DEB=$1
@@ -33,7 +34,7 @@ grep -Eq '(^|, )qt6-qpa-plugins' <<<"$depends" || fail "Depends lacks the platfo
 # Contents.
 contents=$(dpkg-deb -c "$DEB" | awk '{print $6}' | sed 's|^\./|/|')
 expected=(/usr/share/applications/$APP_ID.desktop /usr/share/metainfo/$APP_ID.metainfo.xml
-          /usr/share/icons/hicolor/scalable/apps/qm27-config.svg)
+          /usr/share/icons/hicolor/scalable/apps/qm27-config.svg /usr/share/doc/qm27-config/copyright)
 for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/qm27-config.png")
 done
@@ -54,6 +55,9 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 dpkg-deb -x "$DEB" "$tmp"
 desktop-file-validate "$tmp/usr/share/applications/$APP_ID.desktop" || fail "desktop entry does not validate"
+copyright="$tmp/usr/share/doc/qm27-config/copyright"
+[ -f "$copyright" ] && head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' &&
+    grep -q '^License: Expat$' "$copyright" || fail "the copyright file is not machine-readable or names no licence"
 appstreamcli validate --no-net --pedantic "$tmp/usr/share/metainfo/$APP_ID.metainfo.xml" >"$tmp/appstream.log" 2>&1 ||
     { cat "$tmp/appstream.log" >&2; fail "AppStream metadata does not validate"; }
 exec_line=$(sed -n 's/^Exec=//p' "$tmp/usr/share/applications/$APP_ID.desktop")
@@ -67,6 +71,8 @@ for program in "${PROGRAMS[@]}"; do
     fi
     out=$(QT_QPA_PLATFORM=offscreen "$tmp/usr/bin/$program" --help 2>/dev/null) && [ -n "$out" ] ||
         fail "$program --help failed"
+    out=$("$tmp/usr/bin/$program" --version 2>/dev/null) && [ "$out" = "$program $project_version" ] ||
+        fail "$program --version says '$out', not '$program $project_version'"
 done
 # (A UTF-16 literal in the program.)
 strings -n 8 -e l "$tmp/usr/bin/qm27-config" | grep -qx /usr/bin ||

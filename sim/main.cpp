@@ -13,7 +13,7 @@
 #include <optional>
 
 #ifdef Q_OS_WIN
-#include "consolequit_win.h"
+#include "link/consolebreak_win.h"
 #else
 #include "ptyserver.h"
 #include <QSocketNotifier>
@@ -57,6 +57,7 @@ const char *const HelpText =
     "  --log         每个请求和应答在标准错误输出一行：时间、rx/tx 和十六进制字节；\n"
     "                总线上有几台设备时写明是哪台应答的，如 tx[unit 5]。\n"
     "  -h, --help    显示本说明并退出。\n"
+    "  --version     显示版本并退出。\n"
     "\n"
     "设备按线路上的停顿（4 ms）分帧，一次应答一个请求：应答还在发送时到达的请求\n"
     "在接收缓冲里等这个应答发完再处理，缓冲只容一个请求，再来的丢弃。\n"
@@ -84,6 +85,7 @@ struct Options
     std::optional<TcpEndpoint> tcp;
     QString linkPath;
     bool help = false;
+    bool version = false;
 };
 
 [[noreturn]] void usageError(const QString &message)
@@ -193,6 +195,8 @@ Options parseOptions(const QStringList &args)
             opts.pty = false;
         } else if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
             opts.help = true;
+        } else if (name == QLatin1String("--version")) {
+            opts.version = true;
         } else if (name.startsWith(u'-')) {
             usageError(QStringLiteral("未知的选项“%1”。").arg(name));
         } else {
@@ -284,10 +288,14 @@ int main(int argc, char *argv[])
         std::fputs(HelpText, stdout);
         return 0;
     }
+    if (opts.version) {
+        std::fputs("qm27-sim " QM27_VERSION "\n", stdout);
+        return 0;
+    }
 
     QCoreApplication app(argc, argv);
 #ifdef Q_OS_WIN
-    quitOnConsoleClose();
+    onConsoleBreak([] { QCoreApplication::quit(); });
 #else
     if (!watchSignals()) {
         std::fprintf(stderr, "qm27-sim: 无法设置信号处理：%s\n", std::strerror(errno));

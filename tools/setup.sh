@@ -20,14 +20,20 @@ ensure_packages() {
 
 BUILD_PACKAGES=(g++ cmake ninja-build ccache qt6-base-dev qt6-serialport-dev libgl-dev qt6-qpa-plugins
                 fonts-noto-cjk fonts-arphic-ukai)
+# What the test suite needs beyond the build: the validators of the menu entry and the metadata.
+TEST_PACKAGES=(desktop-file-utils appstream)
 
-# build DIR [cmake options...]: configures once, then builds incrementally.
+# build DIR [cmake options...] [-- TARGET...]: configures once, then builds incrementally (only the
+# targets named after --, when there are any).
 build() {
     local dir=$1; shift
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+    [ $# -gt 0 ] && shift && targets=("$@")
     if [ ! -f "$dir/build.ninja" ]; then
         # ccache keeps rebuilds of unchanged sources cheap, also across checkouts of one machine.
         cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
+            -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "${options[@]}"
     fi
-    cmake --build "$dir" -j "$JOBS"
+    cmake --build "$dir" -j "$JOBS" ${targets[@]:+--target "${targets[@]}"}
 }

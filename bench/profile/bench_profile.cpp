@@ -1,6 +1,7 @@
 // Prints, in one run, what the device configuration costs on a line: a full read against qm27-sim paced
-// at 9600 baud, the wire-time lower bound of the requests it chose, the same read one register per
-// request, the write of a profile that differs everywhere, and the write of one that changes nothing.
+// at 9600 baud beside the floor of what the line carries for the requests it chose, the same read one
+// register per request, the write of a profile that differs everywhere, and the write of one that
+// changes nothing.
 // Runs the real serial adapter and request engine on a pseudo-terminal, the way qm27ctl does.
 #include "link/portname.h"
 #include "link/requestengine.h"
@@ -8,6 +9,7 @@
 #include "bus/deviceio.h"
 #include "support/simprocess.h"
 #include "support/syncrunner.h"
+#include "support/openport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,8 +29,9 @@ struct Timed
 {
     double ms = 0; // best of Rounds
     int requests = 0;
-    double lowerBound =
-        0; // bytes of requests and replies on the line, plus the device's silence before each reply
+    // What the pseudo-terminal carries, which no run can beat: each reply at 9600 baud after the device's
+    // silence. It delivers a request at once, where a real line takes 8.33 ms for its 8 bytes.
+    double floor = 0;
 };
 
 // The longest paced reply (the 35-byte server-address block) takes 36 ms after the device's 4 ms.
@@ -46,16 +49,16 @@ template <class Op> Timed timed(ExchangeRunner &runner, Op op)
     t.ms = 1e9;
     for (int round = 0; round < Rounds; ++round) {
         Batch batch(runner, options());
-        double bound = 0;
+        double floor = 0;
         QObject::connect(&batch, &Batch::exchanged, [&](const Exchange &e) {
-            bound += (e.request.size() + e.reply.size()) * ByteMs + DeviceGapMs;
+            floor += DeviceGapMs + e.reply.size() * ByteMs;
         });
         QElapsedTimer clock;
         clock.start();
         op(batch);
         t.ms = std::min(t.ms, clock.nsecsElapsed() / 1e6);
         t.requests = batch.done();
-        t.lowerBound = bound;
+        t.floor = floor;
     }
     return t;
 }
@@ -74,7 +77,7 @@ int main(int argc, char *argv[])
     SerialAdapter port;
     RequestEngine engine(&port);
     QString error;
-    if (!engine.open(parsePortName(sim.linkPath()), sim.linkPath(), &error)) {
+    if (!openEngine(engine, sim.linkPath(), &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
@@ -110,11 +113,9 @@ int main(int argc, char *argv[])
     const Timed writeNone = timed(runner, [&](Batch &b) { awaitTask(writeProfile(b, 1, changed, {}, blocks)); });
 
     std::printf("device paced at 9600 baud, best of %d runs:\n", Rounds);
-    std::printf(
-        "full read: %.1f ms in %d requests; wire-time lower bound %.1f ms (ratio %.2f, goal <= 1.15)\n",
-        full.ms, full.requests, full.lowerBound, full.ms / full.lowerBound);
-    std::printf("  (the pseudo-terminal delivers requests at once, so a real line adds about %.1f ms of "
-                "request bytes)\n",
+    std::printf("full read: %.1f ms in %d requests; the line's floor %.1f ms (ratio %.2f, goal <= 1.15)\n",
+                full.ms, full.requests, full.floor, full.ms / full.floor);
+    std::printf("  (the pseudo-terminal delivers requests at once: a real line adds %.1f ms of request bytes)\n",
                 full.requests * 8 * ByteMs);
     std::printf("one register per request: %.1f ms in %d requests (block reads %.1f x faster, goal >= 3)\n",
                 single.ms, single.requests, single.ms / full.ms);
@@ -124,8 +125,8 @@ int main(int argc, char *argv[])
                 "(%.1f x)\n",
                 full.ms + full.requests * requestMs, single.ms + single.requests * requestMs,
                 (single.ms + single.requests * requestMs) / (full.ms + full.requests * requestMs));
-    std::printf("write of a profile that differs everywhere: %.1f ms in %d requests (lower bound %.1f ms)\n",
-                writeAll.ms, writeAll.requests, writeAll.lowerBound);
+    std::printf("write of a profile that differs everywhere: %.1f ms in %d requests (the line's floor %.1f ms)\n",
+                writeAll.ms, writeAll.requests, writeAll.floor);
     std::printf("write with nothing to change: %.1f ms in %d requests (one read: %d)\n", writeNone.ms,
                 writeNone.requests, full.requests);
     return 0;

@@ -11,6 +11,7 @@
 #include "ui/mainwindow.h"
 #include "ui/outcomeviews.h"
 #include "ui/portbox.h"
+#include "support/openport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -117,7 +118,7 @@ struct Session
         window->link()->ClosePort();
         SerialAdapter port;
         port.select(parsePortName(sim.linkPath()), nullptr);
-        if (!port.open(nullptr))
+        if (!openPort(port))
             return {};
         QByteArray reply;
         return timeRounds([&] { reply.clear(); },

@@ -1,9 +1,11 @@
-// Prints the time of a full bus scan (unit addresses 1 to 247) beside its lower bound, with the default
-// wait of 100 ms and with a fast wait: the real main window and its scan dialog on the offscreen
-// platform, qm27-sim with three devices (1, 5, 9) on a pseudo-terminal, replies paced at 9600 baud.
+// Prints the time of a full bus scan (unit addresses 1 to 247) beside the floor of what its line carries,
+// with the default wait of 100 ms and with a fast wait: the real main window and its scan dialog on the
+// offscreen platform, qm27-sim with three devices (1, 5, 9) on a pseudo-terminal, replies paced at 9600
+// baud.
 //
-// Lower bound per address at 9600 baud: a silent address costs the request's line time plus the wait; an
-// answering one the request's line time, the device's 3.5-character silence and its reply's line time.
+// The floor per address is what the pseudo-terminal carries, which no scan can beat: it delivers a
+// request at once, so a silent address costs the wait alone and an answering one the device's
+// 3.5-character silence and its reply's line time. A real line adds each request's 8.33 ms.
 #include "commands/commands.h"
 #include "ui/devicelink.h"
 #include "link/requestengine.h"
@@ -27,10 +29,10 @@ constexpr double RequestMs = 8 * ByteMs;
 constexpr double ReplyMs = 7 * ByteMs;
 constexpr double DeviceGapMs = 4; // the device takes 3.5 characters of silence as the request's end
 
-double lowerBoundMs(const scan::Options &options, int answering)
+double floorMs(const scan::Options &options, int answering)
 {
     const int silent = options.to - options.from + 1 - answering;
-    return silent * (RequestMs + options.waitMs) + answering * (RequestMs + DeviceGapMs + ReplyMs);
+    return silent * options.waitMs + answering * (DeviceGapMs + ReplyMs);
 }
 
 bool scanOnce(MainWindow &window, int waitMs)
@@ -49,11 +51,11 @@ bool scanOnce(MainWindow &window, int waitMs)
         units << QStringLiteral("%1%2").arg(a.unit).arg(
             a.found() ? QString() : QStringLiteral("(") + outcomeCode(a.exchange) + QLatin1Char(')'));
     const scan::Options options{scan::DefaultFrom, scan::DefaultTo, waitMs};
-    const double bound = lowerBoundMs(options, result.foundCount());
-    std::printf(
-        "full scan 1..247, wait %d ms: %.2f s; lower bound %.2f s (ratio %.3f); %d requests; found %s\n",
-        waitMs, result.elapsedMs / 1000.0, bound / 1000.0, result.elapsedMs / bound, result.requests,
-        qPrintable(units.join(QLatin1Char(' '))));
+    const double floor = floorMs(options, result.foundCount());
+    std::printf("full scan 1..247, wait %d ms: %.2f s; the line's floor %.2f s (ratio %.3f; a real line adds "
+                "%.2f s of requests); %d requests; found %s\n",
+                waitMs, result.elapsedMs / 1000.0, floor / 1000.0, result.elapsedMs / floor,
+                result.requests * RequestMs / 1000.0, result.requests, qPrintable(units.join(QLatin1Char(' '))));
     return result.foundCount() == 3;
 }
 
@@ -79,12 +81,11 @@ int main(int argc, char *argv[])
     if (!window.link()->isOpen())
         return 1;
 
-    std::printf("per address at 9600 baud: request %.2f ms; silent address: request + wait; answering "
-                "address: request + %.0f ms silence + reply %.2f ms\n",
-                RequestMs, DeviceGapMs, ReplyMs);
+    std::printf("the line's floor per address at 9600 baud: silent, the wait; answering, %.0f ms of silence "
+                "and the reply's %.2f ms (the pseudo-terminal delivers the request at once; a real line "
+                "takes %.2f ms for it)\n",
+                DeviceGapMs, ReplyMs, RequestMs);
     bool ok = scanOnce(window, scan::DefaultWaitMs);
     ok = scanOnce(window, 20) && ok;
-    std::printf("(a pseudo-terminal delivers the request at once, so the request's line time is not spent "
-                "here; on a real line it is)\n");
     return ok ? 0 : 1;
 }

@@ -10,11 +10,16 @@ namespace profile {
 namespace {
 
 // Registers one read may ask for: 250 data bytes keep the reply within a 256-byte RTU frame.
-constexpr int MaxReadCount = 125;
 
 bool linkFailure(const Exchange &e)
 {
     return e.outcome != Outcome::Ok && e.outcome != Outcome::Exception;
+}
+
+// Whether the request reached the line: refused input and a closed port send nothing.
+bool sent(const Exchange &e)
+{
+    return e.outcome != Outcome::Refused && e.outcome != Outcome::NotOpen;
 }
 
 // The words of a read reply (Outcome::Ok checked by the caller).
@@ -50,7 +55,7 @@ QList<Block> readPlan(const QList<const Setting *> &wanted, const BlockMemory &m
             Block &last = plan.last();
             const Setting *tail = last.settings.last();
             if (tail->count == 1 && !memory.single(tail->reg) && last.reg + last.count == s->reg &&
-                last.count < MaxReadCount) {
+                last.count < rtu::MaxReadCount) {
                 ++last.count;
                 last.settings << s;
                 continue;
@@ -169,6 +174,27 @@ Task<WriteResult> writeProfile(Batch &batch, quint8 unit, Profile target, WriteO
     if (options.dryRun || result.items.isEmpty())
         co_return result;
 
+    // Two devices at one address answer every request together and can only be parted by taking one
+    // off the bus: a new address is first asked for, and written only when nothing answers there.
+    const WriteItem &last = result.items.constLast();
+    if (last.setting->kind == Kind::Address && last.want.number != 0) {
+        const quint8 newUnit = quint8(last.want.number);
+        batch.addToTotal(1);
+        const std::optional<Exchange> probe =
+            co_await batch.run(rtu::header(newUnit, rtu::ReadHolding, last.setting->reg, 1));
+        if (!probe) {
+            result.status = Status::Cancelled;
+            co_return result;
+        }
+        if (probe->outcome != Outcome::NoReply) {
+            result.status = Status::Failed;
+            result.failure = *probe;
+            if (sent(*probe))
+                result.addressTaken = newUnit;
+            co_return result;
+        }
+    }
+
     batch.addToTotal(int(result.items.size()));
     quint8 unitNow = unit;
     QList<const Setting *> written;
@@ -180,12 +206,15 @@ Task<WriteResult> writeProfile(Batch &batch, quint8 unit, Profile target, WriteO
             break;
         }
         item.exchange = *e;
-        if (e->outcome == Outcome::Ok) {
-            item.state = WriteState::Unverified;
+        const bool lost = linkFailure(*e) && sent(*e);
+        if (e->outcome == Outcome::Ok || lost) {
+            // A lost reply says nothing about the write itself: the device may well have taken it.
+            item.state = lost ? WriteState::Unknown : WriteState::Unverified;
             written << item.setting;
             if (item.setting->kind == Kind::Address && unitNow != 0)
                 unitNow = quint8(item.want.number);
-        } else if (linkFailure(*e)) {
+        }
+        if (linkFailure(*e)) {
             result.status = Status::Failed;
             result.failure = *e;
             break;
@@ -195,13 +224,14 @@ Task<WriteResult> writeProfile(Batch &batch, quint8 unit, Profile target, WriteO
     if (written.isEmpty())
         co_return result;
 
-    // After a link failure nothing would answer the read-back; after a cancel the user asked for no
-    // more requests. Either way what was written stays "not verified".
-    if (result.status != Status::Done)
+    // After a cancel the user asked for no more requests: what was written stays "not verified". After
+    // a lost reply the device is asked once more; if it still does not answer, the written settings
+    // stay unverified and the one whose reply was lost unknown.
+    if (result.status == Status::Cancelled)
         co_return result;
     const ReadResult back = co_await readSettings(batch, unitNow, written, memory);
     for (WriteItem &item : result.items) {
-        if (item.state != WriteState::Unverified)
+        if (item.state != WriteState::Unverified && item.state != WriteState::Unknown)
             continue;
         const auto it = back.profile.values.constFind(item.setting->key);
         if (it == back.profile.values.cend())
@@ -209,7 +239,11 @@ Task<WriteResult> writeProfile(Batch &batch, quint8 unit, Profile target, WriteO
         item.readBack = *it;
         item.state = *it == item.want ? WriteState::Verified : WriteState::Mismatch;
     }
-    if (back.status != Status::Done) {
+    // An address whose write is still in doubt: the device is not known to have moved.
+    if (result.items.constLast().setting->kind == Kind::Address &&
+        result.items.constLast().state == WriteState::Unknown)
+        result.unitAfter = unit;
+    if (back.status != Status::Done && result.status == Status::Done) {
         result.status = back.status;
         result.failure = back.failure;
     }

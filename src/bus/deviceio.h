@@ -64,7 +64,9 @@ enum class WriteState {
     Mismatch,   // written, read back different
     Unverified, // written (the device echoed it) but not read back: the link failed or the device refused the
                 // read
-    NotWritten, // not written: refused, failed, or never reached
+    Unknown,    // sent, but its reply was lost or damaged and the read-back that followed did not answer:
+                // the device may hold the new value or the old one
+    NotWritten, // not written: refused, or never sent
 };
 
 struct WriteItem
@@ -72,7 +74,7 @@ struct WriteItem
     const Setting *setting = nullptr;
     Value want;
     std::optional<Value> before;   // the device's value before; empty when it would not give it
-    std::optional<Value> readBack; // for Verified and Mismatch
+    std::optional<Value> readBack; // for Verified and Mismatch (also of a write whose reply was lost)
     WriteState state = WriteState::NotWritten;
     std::optional<Exchange> exchange; // the write, or the request that failed it
 };
@@ -90,13 +92,18 @@ struct WriteResult
     QList<WriteItem> items; // every setting that differed, in the order written (address last)
     Exchange failure;       // for Failed
     quint8 unitAfter = 0;   // the unit address the device answers at now
+    // A new unit address that another device already answers at: nothing was written (status Failed,
+    // failure the reply from that address).
+    std::optional<quint8> addressTaken;
     bool allVerified() const;
 };
 
 // Reads the device, writes the settings of target that differ (function 6 one register per request;
 // the server address as its function-16 block), then reads every written register back. Stops at the
 // first link failure or on cancel; a device's exception to one write leaves that setting not written
-// and goes on.
+// and goes on. A write whose reply was lost may still have been applied: it is read back once more
+// with the others, and stays Unknown only when that read does not answer either. A new unit address
+// is written only when no device answers there yet: checked before anything is written.
 Task<WriteResult> writeProfile(Batch &batch, quint8 unit, Profile target, WriteOptions options,
                                BlockMemory &memory);
 

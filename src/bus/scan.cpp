@@ -38,7 +38,7 @@ Answer answerOf(quint8 unit, const Exchange &exchange, int attempts)
 // Exceptions a gateway answers for a unit that is not there: no path (0A), or no response from it (0B).
 bool isGatewayException(quint8 code)
 {
-    return code == 0x0A || code == 0x0B;
+    return code == rtu::GatewayPathUnavailable || code == rtu::GatewayTargetNoResponse;
 }
 
 } // namespace
@@ -82,14 +82,15 @@ Task<Result> Scanner::run(Options options)
             answered(answer);
     };
 
-    // A reply to a unit asked earlier, whose wait had ended without it: that unit is there after all.
-    // Returns whether the exchange was such a reply.
+    // A reply to a unit asked earlier (or to the current one, once its own request has ended: the
+    // engine never takes a reply to the request in flight for a late one), whose wait had ended without
+    // it: that unit is there after all. Returns whether the exchange was such a reply.
     int current = options.from;
     const auto creditLate = [&](const Exchange &exchange) {
         if (exchange.reply.size() < 4)
             return false;
         const int sender = rtu::byteAt(exchange.reply, 0);
-        if (sender == current || sender < options.from || sender > current || answers.contains(sender))
+        if (sender < options.from || sender > current || answers.contains(sender))
             return false;
         Exchange late = exchange;
         late.request = rtu::withCrc(addressRequest(static_cast<quint8>(sender)));
@@ -114,6 +115,8 @@ Task<Result> Scanner::run(Options options)
     RequestOptions requestOptions;
     requestOptions.waitMs = options.waitMs;
     requestOptions.retries = 0;
+    requestOptions.retrySilence = false; // and the traffic log tells such silence from a failure
+    requestOptions.caption = m_caption;
     m_batch.setOptions(requestOptions);
     m_batch.addToTotal(result.total);
 
@@ -172,11 +175,17 @@ Task<Result> Scanner::run(Options options)
         }
         if (result.failure)
             break;
-        if (odd)
+        if (odd && !answers.contains(unit)) // a late reply may have shown the unit there meanwhile
             record(*odd);
         ++result.asked;
         if (progress)
             progress(result.asked, result.total);
+    }
+
+    if (!cancelled() && !result.failure && options.waitMs < LateReplyWindowMs && result.asked > 0) {
+        RequestOptions pause;
+        pause.waitMs = LateReplyWindowMs;
+        co_await m_runner.exchange({}, pause);
     }
 
     result.cancelled = cancelled() && result.asked < result.total;

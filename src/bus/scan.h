@@ -30,7 +30,7 @@ namespace scan {
 extern const quint16 AddressRegister;
 
 inline constexpr int DefaultFrom = 1;
-inline constexpr int DefaultTo = 247;
+inline constexpr int DefaultTo = commands::MaxUnitAddress;
 inline constexpr int DefaultWaitMs = 100;
 // Unit addresses a request can carry (0 reaches every device on the bus at once), the range of the
 // device address box and of --unit.
@@ -39,6 +39,9 @@ inline constexpr int HighestUnit = commands::MaxUnitAddress;
 // A wait shorter than this ends before a device at 9600 baud can have answered at all.
 inline constexpr int ShortestWaitMs = 5;
 inline constexpr int LongestWaitMs = 10000;
+// After the last request of a scan with a shorter wait, the scan listens this long for a late reply of
+// one of the last units (the address range may end at a slow device's).
+inline constexpr int LateReplyWindowMs = 250;
 
 struct Options
 {
@@ -86,6 +89,8 @@ class Scanner
 {
 public:
     explicit Scanner(ExchangeRunner &runner);
+    // The requests' caption in the traffic log.
+    void setCaption(const QString &caption) { m_caption = caption; }
 
     // After each unit address is decided: how many of total are done.
     std::function<void(int done, int total)> progress;
@@ -106,6 +111,7 @@ public:
     bool cancelled() const { return m_batch.isCancelled(); }
 
 private:
+    QString m_caption;
     ExchangeRunner &m_runner;
     Batch m_batch;
 };

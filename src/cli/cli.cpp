@@ -7,10 +7,45 @@
 #include "link/exchangelog.h"
 #include "link/portname.h"
 #include "link/requestengine.h"
+#include "bus/scan.h"
+#include "device/rtuframe.h"
 #include "words/words.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <optional>
+#include <utility>
+
+#ifdef Q_OS_WIN
+#include "link/consolebreak_win.h"
+#else
+#include <QSocketNotifier>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+#ifndef Q_OS_WIN
+// The signals reach the event loop through this pair: the handler only writes the signal's number.
+int signalPair[2] = {-1, -1};
+
+void onSignal(int signal)
+{
+    const int saved = errno;
+    const char byte = char(signal);
+    [[maybe_unused]] const ssize_t n = ::write(signalPair[1], &byte, 1);
+    errno = saved;
+}
+#endif
+
+int caughtSignal = 0;
+QPointer<Batch> batchToCancel; // the batch a signal cancels
+
+} // namespace
 
 Cli::Cli() = default;
 
@@ -24,11 +59,14 @@ Cli::~Cli()
 
 void Cli::logExchange(const Exchange &exchange)
 {
+    if (!m_log->isOpen())
+        return;
     QString error;
-    if (!m_log->append(exchange, &error) && !m_logFailed) {
-        m_logFailed = true; // said once: the device work goes on
-        message(QStringLiteral("无法写入通信记录 %1：%2").arg(m_log->path(), error));
-    }
+    if (m_log->append(exchange, &error))
+        return;
+    // The file closed itself with whole lines only; the device work goes on, and the exit code tells.
+    m_logFailed = true;
+    message(QStringLiteral("通信记录 %1 已停止记录：写入时出错：%2；此后的通信不再记入该文件").arg(m_log->path(), error));
 }
 
 void Cli::out(const QByteArray &data)
@@ -123,9 +161,16 @@ ExchangeRunner *Cli::runner(int *exitCode)
     }
     m_port = std::make_unique<AnyPort>();
     m_engine = std::make_unique<RequestEngine>(m_port.get());
-    QString error;
-    if (!m_engine->open(name, portText, &error)) {
-        message(QStringLiteral("打开串口出错 串口号：%1：%2").arg(portText, error.simplified()));
+    // A serial port opens at once; a network connection is made on the event loop.
+    std::optional<std::pair<bool, QString>> opened;
+    m_engine->open(name, portText, [&opened](bool ok, const QString &error) {
+        opened.emplace(ok, error);
+        QCoreApplication::exit(0);
+    });
+    if (!opened)
+        QCoreApplication::exec();
+    if (!opened->first) {
+        message(QStringLiteral("打开串口出错 串口号：%1：%2").arg(portText, opened->second.simplified()));
         *exitCode = ExitFailed;
         return nullptr;
     }
@@ -160,4 +205,71 @@ std::unique_ptr<Batch> Cli::batch(ExchangeRunner &runner, const QString &what)
     if (ProgressBar::enabled())
         new ProgressBar(*b, what); // owned by the batch
     return b;
+}
+
+int Cli::requireOneDeviceAtUnit0(ExchangeRunner &runner)
+{
+    if (unit != 0)
+        return -1;
+    const QByteArray request = rtu::header(0, rtu::ReadHolding, scan::AddressRegister, 1);
+    const Exchange e = await(exchange(runner, request, requestOptions(1)));
+    switch (e.outcome) {
+    case Outcome::Ok:
+    case Outcome::Exception:
+        return -1; // one device, whole
+    case Outcome::BadCheck:
+    case Outcome::Incomplete:
+    case Outcome::Unexpected:
+        message(QStringLiteral("设备地址 0 上有多台设备应答（%1），写入会改动总线上的每一台，什么也没有写入："
+                               "请用 --unit N 指定设备地址（qm27ctl scan 可查找总线上的设备）")
+                    .arg(outcomeText(e)));
+        return ExitFailed;
+    default:
+        message(failureLine(QStringLiteral("确认设备地址 0 上的设备"), e));
+        return ExitFailed;
+    }
+}
+
+void Cli::cancelOnSignal(Batch &batch)
+{
+#ifdef Q_OS_WIN
+    // Ctrl+C, Ctrl+Break and closing the console window count as SIGINT does elsewhere.
+    static const bool watched = (onConsoleBreak([] {
+                                     if (caughtSignal == 0)
+                                         caughtSignal = SIGINT;
+                                     if (batchToCancel)
+                                         batchToCancel->cancel();
+                                 }),
+                                 true);
+    Q_UNUSED(watched);
+#else
+    if (signalPair[0] < 0) {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPair) != 0)
+            return; // the default action stays: the process ends at once
+        auto *notifier = new QSocketNotifier(signalPair[0], QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+            char byte = 0;
+            if (::read(signalPair[0], &byte, 1) == 1 && caughtSignal == 0)
+                caughtSignal = byte;
+            if (batchToCancel)
+                batchToCancel->cancel();
+        });
+        struct sigaction sa
+        {
+        };
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            ::sigaction(signal, &sa, nullptr);
+    }
+#endif
+    batchToCancel = &batch;
+    if (caughtSignal != 0)
+        batch.cancel();
+}
+
+int Cli::signalled() const
+{
+    return caughtSignal;
 }

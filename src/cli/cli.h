@@ -20,8 +20,9 @@ class RequestEngine;
 
 // Exit codes scripts can test.
 enum Exit : int {
-    ExitOk = 0,     // done; for diff: the device matches
-    ExitFailed = 1, // the device or the link failed (no reply, exception, verify mismatch); for diff: differs
+    ExitOk = 0,     // done; for diff: the device matches (diff says 1 for different, 2 for trouble)
+    ExitFailed = 1, // the device or the link failed (no reply, exception, verify mismatch), or the --log or
+                    // -o file was not written whole
     ExitBadUsage = 2, // bad usage or bad input: nothing was sent
 };
 
@@ -55,6 +56,18 @@ public:
     // The options of one request: --timeout, and retries further tries.
     RequestOptions requestOptions(int retries) const;
 
+    // Before a write to unit 0, which every device on the bus takes: asks unit 0 for its address. One
+    // device answers it whole; several answer at once and their replies, different in that register,
+    // overlay into a damaged one. Returns -1 when exactly one device answers (or when cli.unit is not 0),
+    // else the exit code after saying why (and, for several, what to do instead).
+    int requireOneDeviceAtUnit0(ExchangeRunner &runner);
+
+    // SIGTERM, SIGINT and SIGHUP from now on cancel batch: the request in flight finishes, the task
+    // ends as cancelled, and the subcommand reports and closes the port as after any cancel.
+    void cancelOnSignal(Batch &batch);
+    // The signal that cancelled, or 0.
+    int signalled() const;
+
     // Runs task on the program's event loop until it ends, and returns its result. Called from the
     // subcommands, outside any event loop.
     template <typename T> static T await(Task<T> task)
@@ -70,7 +83,8 @@ public:
     }
     // One request on runner, as a task.
     static Task<Exchange> exchange(ExchangeRunner &runner, QByteArray request, RequestOptions options);
-    // Whether the --log file missed an exchange (it is then told once on standard error).
+    // Whether the --log file missed an exchange (it is then told once on standard error, and the
+    // program exits non-zero).
     bool logIncomplete() const { return m_logFailed; }
     profile::BlockMemory &memory() { return m_memory; }
 

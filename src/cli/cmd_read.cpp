@@ -2,13 +2,13 @@
 #include "cli.h"
 #include "report.h"
 
-#include <QSaveFile>
+#include "files/files.h"
 
 int runRead(Cli &cli, const QStringList &args)
 {
     QCommandLineParser parser;
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("把配置写入 FILE（整体替换），而不是标准输出。"),
+                                    QStringLiteral("把配置写入 FILE（普通文件，整体替换；- 为标准输出）。"),
                                     QStringLiteral("FILE"));
     parser.addOption(output);
     if (const int code =
@@ -16,11 +16,11 @@ int runRead(Cli &cli, const QStringList &args)
         code >= 0)
         return code;
 
-    // The file is opened first: a path that cannot be written is bad input, found before anything is sent.
-    QSaveFile file(parser.value(output));
-    if (parser.isSet(output) && !file.open(QIODevice::WriteOnly))
-        return Cli::usage(QStringLiteral("无法写入 %1：%2").arg(parser.value(output), file.errorString()),
-                          args[0]);
+    // A path that cannot be written is bad input, found before anything is sent. "-" is standard output.
+    const QString path = parser.value(output);
+    const bool toFile = parser.isSet(output) && path != QLatin1String("-");
+    if (QString why; toFile && !files::canSave(path, &why))
+        return Cli::usage(QStringLiteral("无法写入 %1：%2").arg(path, why), args[0]);
 
     int code = ExitOk;
     ExchangeRunner *runner = cli.runner(&code);
@@ -36,13 +36,13 @@ int runRead(Cli &cli, const QStringList &args)
     read.profile.unit = cli.unit;
     read.profile.time = QDateTime::currentDateTime();
     const QByteArray json = profile::toJson(read.profile);
-    if (!parser.isSet(output)) {
+    if (!toFile) {
         Cli::out(json);
         return ExitOk;
     }
-    file.write(json);
-    if (!file.commit()) {
-        Cli::message(QStringLiteral("无法写入 %1：%2").arg(file.fileName(), file.errorString()));
+    // The old file stays as it was when the new one can't be written whole (a full disk).
+    if (QString why; !files::save(path, json, &why)) {
+        Cli::message(QStringLiteral("无法写入 %1：%2；原来的文件保持原样").arg(path, why));
         return ExitFailed;
     }
     return ExitOk;

@@ -33,6 +33,8 @@ int runSet(Cli &cli, const QStringList &args)
     ExchangeRunner *runner = cli.runner(&code);
     if (!runner)
         return code;
+    if (const int refused = cli.requireOneDeviceAtUnit0(*runner); refused >= 0)
+        return refused;
     profile::Profile target;
     target.values.insert(key, *value);
     const auto batch = cli.batch(*runner, QStringLiteral("写入"));

@@ -1,5 +1,6 @@
-// qm27ctl write FILE [--with-address] [--dry-run]: writes the settings of FILE that the device holds
-// otherwise, then reads each back.
+// qm27ctl write FILE [--with-address] [--dry-run] [--json]: writes the settings of FILE that the device
+// holds otherwise, then reads each back. A signal stops it after the request in flight, with the report
+// of what was done so far.
 #include "cli.h"
 #include "report.h"
 
@@ -11,7 +12,11 @@ int runWrite(Cli &cli, const QStringList &args)
         QStringLiteral("也写入配置中的通信地址（最后写入；之后按新地址读回核对）。"));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("只读取设备并列出要写入的设置，不写入。"));
-    parser.addOptions({withAddress, dryRun});
+    const QCommandLineOption json(
+        QStringLiteral("json"),
+        QStringLiteral("以 JSON 输出结果：每项设置一个对象，state 为 verified（已写入并核对）、differs（读回不同）、"
+                       "unknown（不确定是否已写入或未能核对）、not_written（未写入）或 unchanged（本来相同）。"));
+    parser.addOptions({withAddress, dryRun, json});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("配置文件（JSON；- 为标准输入）。"));
     if (const int code = cli.parse(parser, args,
                                    QStringLiteral("把配置文件写入设备：先读取设备，只写入不同的设置，"
@@ -32,6 +37,17 @@ int runWrite(Cli &cli, const QStringList &args)
     if (!runner)
         return code;
     const auto batch = cli.batch(*runner, QStringLiteral("写入"));
+    cli.cancelOnSignal(*batch);
+    if (!parser.isSet(dryRun))
+        if (const int refused = cli.requireOneDeviceAtUnit0(*runner); refused >= 0)
+            return cli.signalled() ? 128 + cli.signalled() : refused;
     const profile::WriteOptions options{parser.isSet(withAddress), parser.isSet(dryRun)};
-    return report::write(Cli::await(profile::writeProfile(*batch, cli.unit, *target, options, cli.memory())));
+    const profile::WriteResult result =
+        Cli::await(profile::writeProfile(*batch, cli.unit, *target, options, cli.memory()));
+    const int exit = report::write(result, *target, options.withAddress, parser.isSet(json));
+    if (cli.signalled()) {
+        Cli::message(QStringLiteral("收到信号 %1，当前请求完成后已停止").arg(cli.signalled()));
+        return 128 + cli.signalled();
+    }
+    return exit;
 }

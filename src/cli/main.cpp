@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #include "utf8console_win.h"
 #endif
@@ -22,8 +24,11 @@ QString overview(const QCommandLineParser &parser)
                     .arg(QString::fromLatin1(c.name).leftJustified(10), QString::fromUtf8(c.summary));
     text +=
         QStringLiteral("\n每个命令都有 --help，如 qm27ctl read --help。\n"
-                       "退出码：0 成功；1 设备或通信失败（无应答、设备拒绝、核对不符），diff 时表示有差异；"
-                       "2 用法或输入有误（什么也没有发送）。\n");
+                       "退出码：0 成功；1 设备或通信失败（无应答、设备拒绝、核对不符），或文件没能写完整"
+                       "（--log 的记录不全、-o 的文件没有写成）；"
+                       "2 用法或输入有误（什么也没有发送）。diff 相同为 0，不同为 1，出错（含记录不全）为 2。"
+                       "write 收到 SIGTERM、SIGINT 或 SIGHUP 时，当前请求完成后停止，报告已做的部分，退出码为 128 加信号值。\n"
+                       "向设备地址 0 写入（set、write、clock）前先确认只有一台设备应答。\n");
     return text;
 }
 
@@ -37,7 +42,7 @@ int main(int argc, char *argv[])
     // Requests run on the event loop of the application object.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qm27ctl"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QM27_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -94,8 +99,15 @@ int main(int argc, char *argv[])
             QStringLiteral("--timeout：应为 1 到 60000 之间的毫秒数，实际为“%1”").arg(parser.value(timeout)));
     cli.logPath = parser.value(log);
 
-    for (const Subcommand &c : subcommands())
-        if (rest.first() == QLatin1String(c.name))
-            return c.run(cli, rest);
+    for (const Subcommand &c : subcommands()) {
+        if (rest.first() != QLatin1String(c.name))
+            continue;
+        const int code = c.run(cli, rest);
+        if (!cli.logIncomplete())
+            return code;
+        // A record with exchanges missing is not the record a script asked for: the run failed (diff, whose
+        // 1 means "differs", calls that trouble).
+        return rest.first() == QLatin1String("diff") ? 2 : std::max(code, int(ExitFailed));
+    }
     return Cli::usage(QStringLiteral("未知的命令：%1").arg(rest.first()));
 }

@@ -4,7 +4,9 @@
 #include "cli.h"
 #include "words/words.h"
 
-#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 
 namespace report {
@@ -19,22 +21,8 @@ QString settingName(const Setting &s)
 
 std::optional<Profile> loadProfile(const QString &path)
 {
-    QFile file;
-    bool opened = false;
-    if (path == QLatin1String("-"))
-        opened = file.open(stdin, QIODevice::ReadOnly);
-    else {
-        file.setFileName(path);
-        opened = file.open(QIODevice::ReadOnly);
-    }
-    if (!opened) {
-        Cli::message(QStringLiteral("无法读取配置文件 %1：%2").arg(path, file.errorString()));
-        return std::nullopt;
-    }
-    // A profile is a few kilobytes; anything far larger is not one.
-    const QByteArray json = file.read(4 * 1024 * 1024);
     QStringList errors;
-    const auto p = fromJson(json, &errors);
+    const auto p = load(path, &errors);
     for (const QString &e : std::as_const(errors))
         Cli::message(QStringLiteral("%1：%2").arg(path, e));
     if (p)
@@ -61,21 +49,101 @@ int readFailure(const ReadResult &read, const QString &what)
     return ExitFailed;
 }
 
-int write(const WriteResult &result)
+QJsonValue jsonValue(const Setting &s, const Value &value)
+{
+    return QJsonDocument::fromJson("[" + valueJson(s, value) + "]").array().at(0);
+}
+
+QString statusCode(Status status)
+{
+    switch (status) {
+    case Status::Done:
+        return QStringLiteral("done");
+    case Status::Failed:
+        return QStringLiteral("failed");
+    case Status::Cancelled:
+        return QStringLiteral("cancelled");
+    }
+    return {};
+}
+
+namespace {
+
+// One object per setting of the target that the write concerned: its state, what the device held
+// before, what was wanted and what was read back.
+QByteArray writeJson(const WriteResult &result, const Profile &target, bool withAddress)
+{
+    QJsonArray list;
+    for (const Setting *s : target.held()) {
+        if (s->readOnly() || (s->kind == Kind::Address && !withAddress))
+            continue;
+        const Value want = target.values.value(s->key);
+        const auto item = std::find_if(result.items.begin(), result.items.end(),
+                                       [s](const WriteItem &i) { return i.setting == s; });
+        QJsonObject o;
+        o.insert(QStringLiteral("key"), s->key);
+        o.insert(QStringLiteral("name"), s->name);
+        o.insert(QStringLiteral("wanted"), jsonValue(*s, want));
+        const auto before = result.before.profile.values.constFind(s->key);
+        o.insert(QStringLiteral("before"), before != result.before.profile.values.cend()
+                                               ? jsonValue(*s, *before)
+                                               : QJsonValue(QJsonValue::Null));
+        if (item != result.items.end()) {
+            o.insert(QStringLiteral("state"), stateCode(*item));
+            o.insert(QStringLiteral("text"), stateText(*item));
+            if (item->readBack)
+                o.insert(QStringLiteral("read_back"), jsonValue(*s, *item->readBack));
+            if (item->state == WriteState::Planned)
+                o.insert(QStringLiteral("planned"), true);
+        } else {
+            // Not among the writes: the device held it already, or the read never gave it.
+            const bool same = before != result.before.profile.values.cend() && *before == want;
+            o.insert(QStringLiteral("state"), same ? QStringLiteral("unchanged") : QStringLiteral("not_written"));
+        }
+        list.append(o);
+    }
+    QJsonObject report;
+    report.insert(QStringLiteral("status"), statusCode(result.status));
+    if (result.status == Status::Failed)
+        report.insert(QStringLiteral("failure"), outcomeText(result.failure));
+    if (result.addressTaken)
+        report.insert(QStringLiteral("address_taken"), *result.addressTaken);
+    report.insert(QStringLiteral("unit_after"), result.unitAfter);
+    report.insert(QStringLiteral("settings"), list);
+    return QJsonDocument(report).toJson(QJsonDocument::Indented);
+}
+
+} // namespace
+
+int write(const WriteResult &result, const Profile &target, bool withAddress, bool json)
+{
+    if (json)
+        Cli::out(writeJson(result, target, withAddress));
+    return write(result, !json);
+}
+
+int write(const WriteResult &result, bool listing)
 {
     unreadable(result.before);
     if (result.before.status != Status::Done)
         return readFailure(result.before, QStringLiteral("写入前读取设备"));
+    if (result.addressTaken) {
+        Cli::message(QStringLiteral("通信地址 %1 上已有设备应答（%2），什么也没有写入：两台设备不能用同一个地址，"
+                                    "请另选一个地址")
+                         .arg(*result.addressTaken)
+                         .arg(outcomeText(result.failure)));
+        return ExitFailed;
+    }
     if (result.items.isEmpty()) {
         Cli::message(QStringLiteral("设备已与配置相同，没有需要写入的设置"));
         return ExitOk;
     }
-    QByteArray listing;
+    QByteArray lines;
     int failed = 0;
     for (const WriteItem &item : result.items) {
         const Setting &s = *item.setting;
         const QString before = item.before ? valueText(s, *item.before) : QStringLiteral("?");
-        listing += QStringLiteral("%1\t%2\t%3 -> %4\t%5\n")
+        lines += QStringLiteral("%1\t%2\t%3 -> %4\t%5\n")
                        .arg(s.key, s.name, before, valueText(s, item.want), stateText(item))
                        .toUtf8();
         if (item.state != WriteState::Verified && item.state != WriteState::Planned) {
@@ -83,14 +151,15 @@ int write(const WriteResult &result)
             Cli::message(QStringLiteral("%1：%2").arg(settingName(s), stateText(item)));
         }
     }
-    Cli::out(listing);
+    if (listing)
+        Cli::out(lines);
     if (result.status == Status::Failed)
         Cli::message(QStringLiteral("通信中断，已停止：%1").arg(outcomeText(result.failure)));
     else if (result.status == Status::Cancelled)
         Cli::message(QStringLiteral("已取消"));
     if (result.unitAfter != 0 && !result.items.isEmpty() &&
         result.items.last().setting->kind == Kind::Address &&
-        result.items.last().state != WriteState::NotWritten)
+        result.items.last().state != WriteState::NotWritten && result.items.last().state != WriteState::Unknown)
         Cli::message(QStringLiteral("设备现在的地址为 %1").arg(result.unitAfter));
     return failed == 0 && result.status == Status::Done ? ExitOk : ExitFailed;
 }

@@ -15,7 +15,7 @@ const QList<Subcommand> &subcommands()
     static const QList<Subcommand> table = {
         {"read", "读取设备的全部设置（JSON 配置）", runRead},
         {"write", "把配置文件写入设备（只写不同的设置，写后读回核对）", runWrite},
-        {"diff", "比较设备与配置文件（相同返回 0，不同返回 1）", runDiff},
+        {"diff", "比较设备与配置文件（相同返回 0，不同返回 1，出错返回 2）", runDiff},
         {"get", "读取一项设置", runGet},
         {"set", "写入一项设置并读回核对", runSet},
         {"clock", "把设备时钟设为电脑的当前时间", runClock},

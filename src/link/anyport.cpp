@@ -43,9 +43,9 @@ bool AnyPort::select(const PortName &name, QString *error)
     return true;
 }
 
-bool AnyPort::open(QString *error)
+void AnyPort::open(Opened done)
 {
-    return m_current->open(error);
+    m_current->open(std::move(done));
 }
 
 bool AnyPort::close(QString *error)

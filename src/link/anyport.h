@@ -23,7 +23,7 @@ public:
     // refuses what it can't open). Switching closes the other adapter; refused while a connection is
     // still being made.
     bool select(const PortName &name, QString *error) override;
-    bool open(QString *error) override;
+    void open(Opened done) override;
     bool close(QString *error) override;
     bool isOpen() const override;
     void write(const QByteArray &bytes) override;

@@ -35,6 +35,7 @@ struct Exchange
     quint8 exceptionCode = 0; // for Outcome::Exception
     qint64 elapsedMs = -1;    // last request byte written to reply accepted; for NoReply/BadCheck the wait
     bool late = false;        // Ok from a reply that came after the wait had ended
+    bool silenceExpected = false; // silence is an answer here (a scan asking an address), not a failure
     QString caption;          // what the user asked for, in the window's words ("读取通信地址"); may be empty
 
     // Fields of the request: unit, function, first register and register count (for a function 6 write,
@@ -75,6 +76,8 @@ struct RequestOptions
     // Whether a silent wait is tried again too. A scan sets it off: silence is how an empty address
     // answers.
     bool retrySilence = true;
+    // What the user asked for, carried to the exchange for the traffic log ("查找设备", "读取配置").
+    QString caption;
 };
 
 class ExchangeAwaiter;
@@ -89,7 +92,9 @@ public:
 
     // Queues request (unit, function and data, without check bytes). done is called once with what came
     // of it: from the event loop, or before start returns when nothing can be sent (port closed). Returns
-    // a ticket for abandon; 0 when done has already been called.
+    // a ticket for abandon; 0 when done has already been called. An empty request sends nothing: it is a
+    // pause of options.waitMs during which late replies to earlier requests are still taken, and ends
+    // NoReply (a runner without a line ends it at once).
     virtual quint64 start(const QByteArray &request, const RequestOptions &options, Done done) = 0;
     // The caller has gone: done is not called, and a request still queued is not sent.
     virtual void abandon(quint64 ticket) = 0;

@@ -3,8 +3,18 @@
 
 #include "rtuframe.h"
 
+#include "files/files.h"
+
 #include <QStringList>
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -44,7 +54,7 @@ namespace exchangelog {
 
 QString csvHeader()
 {
-    return QStringLiteral("time,port,unit,function,register,count,request,reply,outcome,ms");
+    return QStringLiteral("time,port,unit,function,register,count,request,reply,outcome,ms,seq");
 }
 
 QString hexBytes(const QByteArray &bytes)
@@ -52,7 +62,17 @@ QString hexBytes(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
-QString csvLine(const Exchange &exchange)
+QString cutHexBytes(const QByteArray &bytes, qsizetype keep, qsizetype size)
+{
+    if (size < 0)
+        size = bytes.size();
+    QString text = hexBytes(bytes.left(keep));
+    if (size > std::min(keep, bytes.size()))
+        text += QStringLiteral(" …（共 %1 字节）").arg(size);
+    return text;
+}
+
+QString csvLine(const Exchange &exchange, qsizetype requestSize, qsizetype replySize)
 {
     const qsizetype size = exchange.request.size();
     const bool single = size >= 2 && exchange.function() == rtu::WriteSingle;
@@ -65,10 +85,11 @@ QString csvLine(const Exchange &exchange)
         number(size >= 2, exchange.function()),
         number(size >= 4, exchange.reg()),
         number(single || size >= 6, exchange.count()),
-        hexBytes(exchange.request),
-        hexBytes(exchange.reply),
+        cutHexBytes(exchange.request, LineBytes, requestSize),
+        cutHexBytes(exchange.reply, LineBytes, replySize),
         field(outcomeCode(exchange)),
         number(sent && exchange.elapsedMs >= 0, int(qMin<qint64>(exchange.elapsedMs, INT_MAX))),
+        exchange.seq ? QString::number(exchange.seq) : QString(),
     };
     return fields.join(QLatin1Char(','));
 }
@@ -77,19 +98,56 @@ QString csvLine(const Exchange &exchange)
 
 bool ExchangeLogFile::open(const QString &path, QString *error)
 {
-    m_file.close();
-    m_file.setFileName(path);
-    // Unbuffered: each line is one write() on a file opened with O_APPEND, so it lands whole and at once.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        if (error)
-            *error = m_file.errorString();
-        return false;
-    }
-    if (m_file.size() == 0 && !writeLine(exchangelog::csvHeader(), error)) {
+    const auto fail = [&](const QString &why) {
         m_file.close();
+        if (error)
+            *error = why;
         return false;
+    };
+    m_file.close();
+    m_path = path;
+    // Unbuffered: each line is one write() on a file opened with O_APPEND, so it lands whole and at once.
+    // Readable too, for the look at its first line.
+    const QIODevice::OpenMode mode = QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered;
+#ifdef Q_OS_UNIX
+    // Without waiting: a named pipe with no reader would block open() until one comes.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+                          0666);
+    if (fd < 0)
+        return fail(files::errnoText(errno));
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(files::notRegularText(path));
     }
-    return true;
+    if (!m_file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(files::reasonText(m_file.errorString()));
+    }
+#else
+    if (const QString notRegular = files::notRegularText(path); !notRegular.isEmpty())
+        return fail(notRegular);
+    m_file.setFileName(path);
+    if (!m_file.open(mode))
+        return fail(files::reasonText(m_file.errorString()));
+#endif
+    if (m_file.size() == 0)
+        return writeLine(exchangelog::csvHeader(), error);
+
+    // Lines appended to another file (a mistyped name, a spreadsheet) would spoil both.
+    const QByteArray header = exchangelog::csvHeader().toUtf8();
+    m_file.seek(0);
+    const QByteArray first = m_file.readLine(header.size() + 3);
+    if (first == header + '\n' || first == header + "\r\n")
+        return true;
+    // An older version's log has fewer columns: lines of this one would not line up with its header.
+    const QByteArray firstLine = first.trimmed();
+    if (firstLine.startsWith("time,") && header.startsWith(firstLine + ','))
+        return fail(QStringLiteral("文件是旧版本程序的通信记录，列与本版本不同（本版本的表头：%1），不在其后追加；"
+                                   "请另选一个文件")
+                        .arg(exchangelog::csvHeader()));
+    return fail(QStringLiteral("文件已有内容，但第一行不是通信记录的表头（%1），不在其后追加；请另选一个文件")
+                    .arg(exchangelog::csvHeader()));
 }
 
 bool ExchangeLogFile::append(const Exchange &exchange, QString *error)
@@ -105,10 +163,24 @@ bool ExchangeLogFile::append(const Exchange &exchange, QString *error)
 bool ExchangeLogFile::writeLine(const QString &line, QString *error)
 {
     const QByteArray bytes = line.toUtf8() + '\n';
-    if (m_file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = m_file.errorString();
-        return false;
+    const qint64 before = m_file.size();
+    const qint64 written = m_file.write(bytes);
+    if (written == bytes.size())
+        return true;
+    QString why = files::reasonText(m_file.errorString());
+    // A write cut short gives no reason; the next attempt at the rest returns the system's (or, should
+    // the disk have room again, completes the line).
+    if (written > 0 && written < bytes.size()) {
+        const qint64 rest = m_file.write(bytes.constData() + written, bytes.size() - written);
+        if (rest == bytes.size() - written)
+            return true;
+        why = files::reasonText(m_file.errorString());
     }
-    return true;
+    // What part of the line did land is taken back: the file keeps whole lines only.
+    if (m_file.size() > before)
+        m_file.resize(before);
+    m_file.close();
+    if (error)
+        *error = why.isEmpty() ? QStringLiteral("写入未完成，磁盘可能已满") : why;
+    return false;
 }

@@ -61,7 +61,7 @@ Found findReply(const QByteArray &request, const QByteArray &bytes)
         if (request.size() < 6)
             return found;
         const int registers = rtu::wordAt(request, 4);
-        if (registers < 1 || registers > 125)
+        if (registers < 1 || registers > rtu::MaxReadCount)
             return found;
         byteCount = quint8(2 * registers);
         length = 5 + byteCount;

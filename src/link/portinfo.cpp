@@ -2,6 +2,7 @@
 #include "portinfo.h"
 
 #include <QCollator>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -85,10 +86,21 @@ void applyStableNames(QList<PortInfo> &ports, QList<std::pair<QString, QString>>
     }
 }
 
+void applyComNames(QList<PortInfo> &ports)
+{
+    static const QRegularExpression serial(QStringLiteral("^/dev/ttyS(\\d+)$"));
+    for (PortInfo &port : ports) {
+        const QRegularExpressionMatch match = serial.match(port.location);
+        if (port.stableName.isEmpty() && match.hasMatch())
+            port.stableName = QStringLiteral("COM%1").arg(match.captured(1).toInt() + 1);
+    }
+}
+
 void sortPorts(QList<PortInfo> &ports)
 {
     // The C locale's collation compares digits as characters; English counts numbers by value.
-    QCollator collator(QLocale(QLocale::English));
+    // Braces: with parentheses clang reads this line as the declaration of a function.
+    QCollator collator{QLocale(QLocale::English)};
     collator.setNumericMode(true);
     std::stable_sort(ports.begin(), ports.end(), [&](const PortInfo &a, const PortInfo &b) {
         return collator.compare(a.name(), b.name()) < 0;

@@ -41,5 +41,8 @@ QJsonObject portJson(const PortInfo &port);
 // device it resolves to), e.g. the entries of /dev/serial/by-id. When several name one device, the
 // first in name order is taken.
 void applyStableNames(QList<PortInfo> &ports, QList<std::pair<QString, QString>> links);
+// Gives each of the PC's own serial ports, /dev/ttyS<n-1>, the name COMn it is opened by (COM1 for
+// /dev/ttyS0), so that it is offered once, under the name the port box lists, with its device beside it.
+void applyComNames(QList<PortInfo> &ports);
 // Ports in the order people count them: by name, numbers within names by value (ttyS2 before ttyS10).
 void sortPorts(QList<PortInfo> &ports);

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcLink, "qm27.link", QtWarningMsg)
 
 RequestEngine::RequestEngine(SerialPortInterface *port, QObject *parent) : QObject(parent), m_port(port)
@@ -25,15 +27,24 @@ RequestEngine::RequestEngine(SerialPortInterface *port, QObject *parent) : QObje
 
 RequestEngine::~RequestEngine() = default;
 
-bool RequestEngine::open(const PortName &name, const QString &portText, QString *error)
+void RequestEngine::open(const PortName &name, const QString &portText, SerialPortInterface::Opened done)
 {
-    if (name.kind == PortName::Kind::Invalid) {
-        if (error)
-            *error = name.error;
-        return false;
-    }
-    if (!m_port->select(name, error) || !m_port->open(error))
-        return false;
+    if (name.kind == PortName::Kind::Invalid)
+        return done(false, name.error);
+    QString error;
+    if (!m_port->select(name, &error))
+        return done(false, error);
+    m_port->open([self = QPointer<RequestEngine>(this), portText, done](bool ok, const QString &why) {
+        if (!self)
+            return;
+        if (ok)
+            self->opened(portText);
+        done(ok, why);
+    });
+}
+
+void RequestEngine::opened(const QString &portText)
+{
     m_portText = portText;
     // Whatever the line delivered before this open answers nothing this program asked.
     m_port->discardInput();
@@ -43,7 +54,6 @@ bool RequestEngine::open(const PortName &name, const QString &portText, QString 
     m_unanswered.clear();
     m_lastByte.invalidate();
     m_buttonMode = true;
-    return true;
 }
 
 bool RequestEngine::close(QString *error)
@@ -59,9 +69,11 @@ bool RequestEngine::isOpen() const
     return m_port->isOpen();
 }
 
-Exchange RequestEngine::newExchange(const QByteArray &request)
+Exchange RequestEngine::newExchange(const QByteArray &request, const RequestOptions &options)
 {
     Exchange e;
+    e.caption = options.caption;
+    e.silenceExpected = !options.retrySilence;
     e.seq = nextSeq();
     e.time = QDateTime::currentDateTime();
     e.port = m_portText;
@@ -71,8 +83,10 @@ Exchange RequestEngine::newExchange(const QByteArray &request)
 
 quint64 RequestEngine::start(const QByteArray &request, const RequestOptions &options, Done done)
 {
+    if (request.isEmpty())
+        return pause(options.waitMs, std::move(done));
     if (!isOpen()) {
-        Exchange e = newExchange(rtu::withCrc(request));
+        Exchange e = newExchange(rtu::withCrc(request), options);
         e.outcome = Outcome::NotOpen;
         emit exchanged(e);
         if (done)
@@ -111,10 +125,31 @@ void RequestEngine::deliver(quint64 ticket, Done done, const Exchange &exchange)
         Qt::QueuedConnection);
 }
 
+quint64 RequestEngine::pause(int ms, Done done)
+{
+    const quint64 ticket = ++m_tickets;
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    m_pauses.insert(ticket, timer);
+    connect(timer, &QTimer::timeout, this, [this, ticket, done = std::move(done)] {
+        m_pauses.take(ticket)->deleteLater();
+        Exchange e;
+        e.outcome = Outcome::NoReply;
+        if (done)
+            done(e);
+    });
+    timer->start(std::max(0, ms));
+    return ticket;
+}
+
 void RequestEngine::abandon(quint64 ticket)
 {
     if (ticket == 0)
         return;
+    if (QTimer *timer = m_pauses.take(ticket)) {
+        delete timer;
+        return;
+    }
     m_delivering.remove(ticket);
     if (m_current && m_current->ticket == ticket) {
         m_current->done = nullptr; // its outcome is still told to the logs
@@ -143,7 +178,7 @@ void RequestEngine::pump()
     m_rx.clear();
     m_buttonMode = false;
     m_extendedMs = 0;
-    m_exchange = newExchange(m_current->request);
+    m_exchange = newExchange(m_current->request, m_current->options);
     m_sentAt.start();
     m_port->write(m_current->request);
     emit sent(m_exchange);
@@ -175,8 +210,14 @@ void RequestEngine::onCommEvent(int code)
     if (!self)
         return;
 
+    if (m_current) {
+        m_rx += bytes;
+        if (m_rx.size() > MaxPending) // garbage: keep the newest bytes, where a reply may still start
+            m_rx.remove(0, m_rx.size() - MaxPending);
+    }
     if (!m_buttonMode && !m_unanswered.isEmpty()) {
-        // The reply to a queued exchange that ended without one may still come.
+        // The reply to a queued exchange that ended without one may still come; its bytes are no part
+        // of the reply in flight.
         m_lateRx += bytes;
         if (m_lateRx.size() > MaxPending)
             m_lateRx.remove(0, m_lateRx.size() - MaxPending);
@@ -185,9 +226,6 @@ void RequestEngine::onCommEvent(int code)
             return;
     }
     if (m_current) {
-        m_rx += bytes;
-        if (m_rx.size() > MaxPending) // garbage: keep the newest bytes, where a reply may still start
-            m_rx.remove(0, m_rx.size() - MaxPending);
         tryComplete();
         return;
     }
@@ -208,10 +246,19 @@ void RequestEngine::onCommEvent(int code)
 void RequestEngine::checkLate()
 {
     for (qsizetype k = 0; k < m_unanswered.size(); ++k) {
+        // A reply to the request in flight is its own, however often it was asked before.
+        if (m_current && m_unanswered.at(k).exchange.request == m_exchange.request)
+            continue;
         const framing::Found found = framing::findReply(m_unanswered.at(k).exchange.request, m_lateRx);
         if (found.kind != framing::Found::Kind::Complete)
             continue;
         const QByteArray reply = m_lateRx.mid(found.at, found.length);
+        // The same bytes are the newest of those the request in flight received: they are not its reply.
+        const qsizetype start = m_rx.size() - (m_lateRx.size() - found.at);
+        const qsizetype from = std::max<qsizetype>(0, start);
+        const qsizetype to = std::clamp<qsizetype>(start + found.length, 0, m_rx.size());
+        if (m_current && to > from)
+            m_rx.remove(from, to - from);
         m_lateRx.remove(0, found.at + found.length);
         const Unanswered was = m_unanswered.takeAt(k);
         Exchange late = was.exchange;
@@ -227,6 +274,38 @@ void RequestEngine::checkLate()
             reportLate(late);
         return;
     }
+}
+
+bool RequestEngine::endsWithUnit(const QByteArray &request, const QByteArray &bytes)
+{
+    // One byte alone is the start of a reply only as the unit that was asked (never a broadcast's).
+    return !request.isEmpty() && !bytes.isEmpty() && request.front() != 0 && bytes.back() == request.front();
+}
+
+bool RequestEngine::lateReplyUnderWay() const
+{
+    for (const Unanswered &u : m_unanswered) {
+        if (framing::findReply(u.exchange.request, m_lateRx).kind == framing::Found::Kind::Partial ||
+            endsWithUnit(u.exchange.request, m_lateRx))
+            return true;
+    }
+    return false;
+}
+
+bool RequestEngine::lateHolds(const QByteArray &rx) const
+{
+    // rx are the newest bytes of m_lateRx; they belong to a late reply begun at or before their start.
+    const qsizetype rxStart = m_lateRx.size() - rx.size();
+    if (rxStart < 0)
+        return false;
+    for (const Unanswered &u : m_unanswered) {
+        const framing::Found found = framing::findReply(u.exchange.request, m_lateRx);
+        if (found.kind == framing::Found::Kind::Partial && found.at <= rxStart)
+            return true;
+        if (endsWithUnit(u.exchange.request, m_lateRx) && rx.size() == 1)
+            return true;
+    }
+    return false;
 }
 
 void RequestEngine::tryComplete()
@@ -249,17 +328,22 @@ void RequestEngine::onTimeout()
     if (!m_current)
         return;
     const framing::Found found = framing::findReply(m_exchange.request, m_rx);
+    const bool ownUnderWay = found.kind == framing::Found::Kind::Partial || endsWithUnit(m_exchange.request, m_rx);
+    const bool lateUnderWay = lateReplyUnderWay();
     const int silence = m_port->frameSilenceMs();
-    // The line still talking (a reply still arriving): wait for it to fall silent before calling it.
-    if (m_lastByte.isValid() && m_lastByte.elapsed() < silence && m_extendedMs < MaxExtensionMs) {
-        const int more = int(silence - m_lastByte.elapsed()) + 1;
+    const bool talking = m_lastByte.isValid() && m_lastByte.elapsed() < silence;
+    // The line still talking, or a reply begun and not yet whole (an adapter may hold bytes back for
+    // several ms, a busy machine read them late): wait for it before calling it, within a bound.
+    if ((talking || ownUnderWay || lateUnderWay) && m_extendedMs < MaxExtensionMs) {
+        const int more = talking ? int(silence - m_lastByte.elapsed()) + 1 : silence;
         m_extendedMs += more;
         m_waitTimer.start(more);
         return;
     }
     Exchange e = m_exchange;
     e.elapsedMs = std::max(0, m_current->options.waitMs) + m_extendedMs;
-    if (m_rx.isEmpty()) {
+    if (m_rx.isEmpty() || (lateUnderWay && !ownUnderWay && lateHolds(m_rx))) {
+        // Nothing, or only the start of an earlier request's reply, which stays to be matched.
         e.outcome = Outcome::NoReply;
     } else {
         e.reply = found.kind == framing::Found::Kind::Partial ? m_rx.mid(found.at) : m_rx;
@@ -324,7 +408,7 @@ void RequestEngine::failQueued(Outcome outcome)
     }
     ended.swap(m_queue);
     for (Queued &q : ended) {
-        Exchange e = newExchange(q.request);
+        Exchange e = newExchange(q.request, q.options);
         e.outcome = outcome;
         emit exchanged(e);
         deliver(q.ticket, std::move(q.done), e);

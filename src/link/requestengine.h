@@ -13,6 +13,7 @@
 #pragma once
 
 #include "exchange.h"
+#include "serialport.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -31,9 +32,10 @@ public:
     explicit RequestEngine(SerialPortInterface *port, QObject *parent = nullptr);
     ~RequestEngine() override;
 
-    // Selects and opens the port; bytes already waiting on it are discarded. On failure, false and the
-    // port's description of why.
-    bool open(const PortName &name, const QString &portText, QString *error);
+    // Selects and opens the port and tells done (at once for a serial port, once connected for a network
+    // one; never after this engine is gone); bytes already waiting on the port are discarded. On failure,
+    // the port's description of why.
+    void open(const PortName &name, const QString &portText, SerialPortInterface::Opened done);
     // Closes the port; what is queued ends NotOpen, a request in flight NoReply.
     bool close(QString *error);
     bool isOpen() const;
@@ -75,6 +77,16 @@ signals:
     void lost(const QString &description);
 
 private:
+    // A pause (an empty request): done after ms, nothing sent.
+    quint64 pause(int ms, Done done);
+    // The port has just opened.
+    void opened(const QString &portText);
+    // bytes end in the unit that request asks: the first byte of its reply may have come.
+    static bool endsWithUnit(const QByteArray &request, const QByteArray &bytes);
+    // The start of a reply to an unanswered exchange has come, not yet all of it.
+    bool lateReplyUnderWay() const;
+    // rx (the bytes the request in flight received) are all part of such a reply.
+    bool lateHolds(const QByteArray &rx) const;
     struct Queued
     {
         quint64 ticket = 0;
@@ -93,7 +105,7 @@ private:
     void failQueued(Outcome outcome);
     void deliver(quint64 ticket, Done done, const Exchange &exchange);
     void onPortLost(const QString &description);
-    Exchange newExchange(const QByteArray &request);
+    Exchange newExchange(const QByteArray &request, const RequestOptions &options);
 
     SerialPortInterface *m_port;
     QString m_portText;
@@ -120,6 +132,7 @@ private:
         QElapsedTimer sentAt;
     };
     QList<Unanswered> m_unanswered;
+    QHash<quint64, QTimer *> m_pauses; // by ticket
     QByteArray m_lateRx; // bytes that may hold such a reply
     // How many unanswered exchanges are kept: a device slower than the wait may answer during any of
     // the next few requests (a fast scan).

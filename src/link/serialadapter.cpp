@@ -4,7 +4,10 @@
 
 #include "linklog.h"
 
+#include "files/files.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QSerialPortInfo>
 
 #ifdef Q_OS_UNIX
@@ -26,6 +29,19 @@ QString deviceOf(const QSerialPort &port)
         return QStringLiteral("/dev/") + name;
 #endif
     return name;
+}
+
+// The device a path names, through any symbolic links (a USB adapter's /dev/serial/by-id/... name, a
+// link to a pseudo-terminal). QSerialPort names its lock file after the path it opens, so two programs
+// opening one device under two names would both get it; opened by its own name, it has one lock.
+QString resolvedPath(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    const QString device = QFileInfo(path).canonicalFilePath();
+    if (!device.isEmpty())
+        return device;
+#endif
+    return path; // not there (yet): opening it says so
 }
 
 } // namespace
@@ -119,7 +135,9 @@ QString SerialAdapter::errorText(QSerialPort::SerialPortError error, const QStri
     case QSerialPort::UnknownError:
         break;
     }
-    return portText;
+    // The system's own reason ("Inappropriate ioctl for device" for a path that is no serial port).
+    const QString reason = files::reasonText(portText);
+    return reason.isEmpty() ? QStringLiteral("串口出错，原因不明") : reason;
 }
 
 bool SerialAdapter::select(const PortName &name, QString *error)
@@ -134,7 +152,7 @@ bool SerialAdapter::select(const PortName &name, QString *error)
         refusal = QStringLiteral("无效的串口号");
         break;
     case PortName::Kind::Path:
-        m_port->setPortName(name.path);
+        m_port->setPortName(resolvedPath(name.path));
         return true;
     case PortName::Kind::Tcp:
         refusal = QStringLiteral("串口不能打开 TCP 地址：") + name.text;
@@ -148,7 +166,7 @@ bool SerialAdapter::select(const PortName &name, QString *error)
     return false;
 }
 
-bool SerialAdapter::open(QString *error)
+void SerialAdapter::open(Opened done)
 {
     m_port->setBaudRate(QSerialPort::Baud9600);
     m_port->setDataBits(QSerialPort::Data8);
@@ -156,14 +174,19 @@ bool SerialAdapter::open(QString *error)
     m_port->setStopBits(QSerialPort::OneStop);
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     m_port->clearError();
-    if (!m_port->open(QIODevice::ReadWrite)) {
-        if (error)
-            *error = errorText(m_port->error(), m_port->errorString(), deviceOf(*m_port));
-        return false;
-    }
+    if (!m_port->open(QIODevice::ReadWrite))
+        return done(false, errorText(m_port->error(), m_port->errorString(), deviceOf(*m_port)));
     m_losing = false;
     ++m_openCount;
-    return true;
+    done(true, {});
+}
+
+void SerialAdapter::discardInput()
+{
+    if (!m_port->isOpen())
+        return;
+    m_port->clear(QSerialPort::Input);
+    m_port->readAll();
 }
 
 bool SerialAdapter::close(QString *error)

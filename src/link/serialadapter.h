@@ -15,7 +15,9 @@ public:
     ~SerialAdapter() override;
 
     bool select(const PortName &name, QString *error) override;
-    bool open(QString *error) override;
+    void open(Opened done) override;
+    // What the driver still holds is dropped too.
+    void discardInput() override;
     bool close(QString *error) override;
     bool isOpen() const override;
     void write(const QByteArray &bytes) override;
@@ -25,7 +27,8 @@ public:
     // The device a port number stands for: COMn on Windows, /dev/ttyS<n-1> elsewhere.
     static QString portNameForNumber(int number);
 
-    // The user's description of a port error; QSerialPort's own text when there is no better one.
+    // The user's description of a port error; the system's reason in Chinese (see files::reasonText) when
+    // there is no better one.
     // device, when given, is the port's device: a permission error then tells a port taken by another
     // program from one this user may not open, and how to get the right to open it.
     static QString errorText(QSerialPort::SerialPortError error, const QString &portText,

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class SerialPortInterface : public QObject
 {
@@ -22,8 +23,12 @@ public:
     // device path (a USB adapter, a pseudo-terminal), or for transports that carry it a TCP address.
     // Returns false and a description for the user when this transport cannot carry the name.
     virtual bool select(const PortName &name, QString *error) = 0;
-    // Opens the selected port at 9600 baud, 8 data bits, no parity, 1 stop bit.
-    virtual bool open(QString *error) = 0;
+    // What came of an open: ok, or the description of the failure for the user.
+    using Opened = std::function<void(bool ok, const QString &error)>;
+    // Opens the selected port at 9600 baud, 8 data bits, no parity, 1 stop bit, and tells done: a port
+    // that opens at once before open returns, a network connection once it is made or has failed (from
+    // the event loop; never after the adapter is gone). Nothing blocks and no event loop is nested.
+    virtual void open(Opened done) = 0;
     virtual bool close(QString *error) = 0;
     virtual bool isOpen() const = 0;
     // Queues every byte for transmission, unchanged and in order, and returns without waiting.

@@ -23,6 +23,7 @@ QList<PortInfo> systemPortInfos()
     }
 #ifdef Q_OS_LINUX
     applyStableNames(ports, stableNameLinks());
+    applyComNames(ports);
 #endif
     sortPorts(ports);
     return ports;

@@ -3,13 +3,20 @@
 // when the server closes the connection or the network breaks.
 #include "tcpadapter.h"
 
-#include <QEventLoop>
+#include "files/files.h"
+
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
-TcpAdapter::TcpAdapter(QObject *parent) : SerialPortInterface(parent), m_socket(new QTcpSocket(this))
+TcpAdapter::TcpAdapter(QObject *parent)
+    : SerialPortInterface(parent), m_socket(new QTcpSocket(this)), m_connectTimer(new QTimer(this))
 {
+    m_connectTimer->setSingleShot(true);
+    connect(m_connectTimer, &QTimer::timeout, this,
+            [this] { finishConnect(errorText(QAbstractSocket::SocketTimeoutError, {})); });
+    connect(m_socket, &QTcpSocket::connected, this, &TcpAdapter::onConnected);
     // A device server sits on the technician's network; a proxy from the environment would stand
     // between the PC and the bus and rewrite nothing useful.
     m_socket->setProxy(QNetworkProxy::NoProxy);
@@ -18,12 +25,8 @@ TcpAdapter::TcpAdapter(QObject *parent) : SerialPortInterface(parent), m_socket(
     connect(m_socket, &QTcpSocket::disconnected, this, &TcpAdapter::onDisconnected);
 }
 
-TcpAdapter::~TcpAdapter()
-{
-    // An open() still waiting for its connection returns as soon as control gets back to it.
-    if (m_connectLoop)
-        m_connectLoop->quit();
-}
+// An open still waiting for its connection is dropped untold: whoever waits is going too.
+TcpAdapter::~TcpAdapter() = default;
 
 QString TcpAdapter::errorText(QAbstractSocket::SocketError error, const QString &socketText)
 {
@@ -47,7 +50,39 @@ QString TcpAdapter::errorText(QAbstractSocket::SocketError error, const QString 
     default:
         break;
     }
-    return socketText;
+    const QString reason = files::reasonText(socketText);
+    return reason.isEmpty() ? QStringLiteral("网络出错，原因不明") : reason;
+}
+
+std::optional<QString> TcpAdapter::greetingProblem(const QByteArray &first)
+{
+    const auto byte = [&first](int i) { return quint8(first.at(i)); };
+    const auto printable = [](quint8 c) { return c >= 0x20 && c < 0x7F; };
+    if (first.size() < 2)
+        return std::nullopt;
+    // IAC and then WILL, WONT, DO, DONT or SB: no unit address is 255, so this is never a reply.
+    if (byte(0) == 0xFF && byte(1) >= 0xFA && byte(1) <= 0xFE)
+        return QStringLiteral("串口服务器在用 Telnet 方式（RFC 2217）通信，会改动总线上的字节：请在服务器上"
+                              "把该端口设为透明传输（TCP Server 或 Raw 模式）");
+    // A reply's second byte is its function (3, 6 or 16, or one of them with the exception bit), never
+    // printable. Text is taken for text only from four bytes on, so that garbage seldom passes for it.
+    if (!printable(byte(0)) || !printable(byte(1)))
+        return QString();
+    for (int i = 2; i < 4; ++i) {
+        if (i >= first.size())
+            return std::nullopt;
+        if (!printable(byte(i)) && byte(i) != '\r' && byte(i) != '\n' && byte(i) != '\t')
+            return QString();
+    }
+    QString text = QString::fromLatin1(first);
+    if (const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]"))); end >= 0)
+        text.truncate(end);
+    text = text.simplified();
+    if (text.size() > 80)
+        text = text.left(80) + QChar(0x2026);
+    return QStringLiteral("串口服务器发来的是文字而不是总线数据：“%1”。该串口可能正被其他程序或连接占用，"
+                          "请在服务器上查看；也请确认它处于透明传输模式")
+        .arg(text);
 }
 
 bool TcpAdapter::select(const PortName &name, QString *error)
@@ -68,79 +103,60 @@ bool TcpAdapter::select(const PortName &name, QString *error)
     return true;
 }
 
-bool TcpAdapter::open(QString *error)
+void TcpAdapter::open(Opened done)
 {
-    const auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return false;
-    };
     if (m_connecting)
-        return fail(QStringLiteral("正在连接，请稍候"));
+        return done(false, QStringLiteral("正在连接，请稍候"));
     if (m_open)
-        return fail(QStringLiteral("连接已经打开"));
+        return done(false, QStringLiteral("连接已经打开"));
     if (m_host.isEmpty() || m_tcpPort == 0)
-        return fail(QStringLiteral("没有指定服务器地址"));
-
-    m_socket->abort();
-    m_cancelled = false;
-    m_connecting = true;
+        return done(false, QStringLiteral("没有指定服务器地址"));
 
     // Lookup and connection run from the event loop; the window keeps painting and taking clicks.
-    const QPointer<TcpAdapter> self(this);
-    QEventLoop loop;
-    QTimer timer;
-    bool timedOut = false;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    connect(m_socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
-    connect(m_socket, &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
-    m_connectLoop = &loop;
-    timer.start(m_connectTimeoutMs);
+    m_socket->abort();
+    m_connecting = true;
+    m_opened = std::move(done);
+    m_connectTimer->start(m_connectTimeoutMs);
     m_socket->connectToHost(m_host, m_tcpPort);
-    const auto pending = [this] {
-        const auto state = m_socket->state();
-        return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState;
-    };
-    if (pending())
-        loop.exec();
-    if (!self)
-        return fail(QStringLiteral("连接已取消"));
-    m_connectLoop = nullptr;
-    m_connecting = false;
+}
 
-    if (!m_cancelled && m_socket->state() == QAbstractSocket::ConnectedState) {
+void TcpAdapter::onConnected()
+{
+    if (m_connecting)
+        finishConnect({});
+}
+
+void TcpAdapter::finishConnect(const QString &failure)
+{
+    if (!m_connecting)
+        return;
+    m_connecting = false;
+    m_connectTimer->stop();
+    const bool ok = failure.isEmpty() && m_socket->state() == QAbstractSocket::ConnectedState;
+    if (ok) {
         // One request is a few bytes and the wait for its reply is short: send at once.
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
         m_open = true;
         m_losing = false;
+        m_first.clear();
+        m_greetingJudged = false;
         ++m_openCount;
-        return true;
+    } else {
+        m_socket->abort();
     }
-
-    QString text;
-    if (m_cancelled)
-        text = QStringLiteral("连接已取消");
-    else if (timedOut)
-        text = errorText(QAbstractSocket::SocketTimeoutError, {});
-    else if (pending())
-        text = QStringLiteral("连接已取消"); // the application is quitting
-    else
-        text = errorText(m_socket->error(), m_socket->errorString());
-    m_socket->abort();
-    return fail(text);
+    // Told last: done may close, open again or delete this adapter.
+    const Opened done = std::exchange(m_opened, {});
+    if (done)
+        done(ok, ok                  ? QString()
+                 : failure.isEmpty() ? errorText(QAbstractSocket::NetworkError, {})
+                                     : failure);
 }
 
 bool TcpAdapter::close(QString *)
 {
     if (m_connecting) {
-        m_cancelled = true;
-        if (m_connectLoop)
-            m_connectLoop->quit();
+        finishConnect(QStringLiteral("连接已取消"));
         return true;
     }
     if (!m_open)
@@ -165,12 +181,30 @@ void TcpAdapter::write(const QByteArray &bytes)
 
 QByteArray TcpAdapter::readAll()
 {
-    return m_socket->isOpen() ? m_socket->readAll() : QByteArray();
+    if (!m_socket->isOpen())
+        return QByteArray();
+    QByteArray bytes = m_socket->readAll();
+    if (m_greetingJudged || !m_open)
+        return bytes;
+    // A server that is not in transparent mode shows it with its first bytes: told as the loss of the
+    // connection, with what to change, instead of as replies with a bad check.
+    m_first += bytes;
+    const std::optional<QString> problem = greetingProblem(m_first);
+    if (!problem)
+        return QByteArray(); // held until enough have come to tell
+    m_greetingJudged = true;
+    if (!problem->isEmpty()) {
+        connectionGone(*problem);
+        return QByteArray();
+    }
+    return std::exchange(m_first, {});
 }
 
 void TcpAdapter::onErrorOccurred(QAbstractSocket::SocketError error)
 {
-    if (m_open)
+    if (m_connecting)
+        finishConnect(errorText(error, m_socket->errorString()));
+    else if (m_open)
         connectionGone(errorText(error, m_socket->errorString()));
 }
 

@@ -159,13 +159,10 @@ bool WinSerialAdapter::select(const PortName &name, QString *error)
     return false;
 }
 
-bool WinSerialAdapter::open(QString *error)
+void WinSerialAdapter::open(Opened done)
 {
-    const auto fail = [&](const QString &text) {
-        if (error)
-            *error = text;
-        return false;
-    };
+    // A COM port opens at once: done is told before open returns.
+    const auto fail = [&](const QString &text) { done(false, text); };
     if (isOpen())
         return fail(QStringLiteral("串口已经打开"));
     if (m_number <= 0)
@@ -209,7 +206,7 @@ bool WinSerialAdapter::open(QString *error)
     m_queued.clear();
     ++m_openCount;
     startRead();
-    return true;
+    done(true, QString());
 }
 
 void WinSerialAdapter::release()

@@ -20,7 +20,7 @@ public:
     // A port number selects COMn; a device path ("\\.\COM10" or a Unix path) is not a Windows port name
     // and is refused, a TCP address belongs to the network adapter.
     bool select(const PortName &name, QString *error) override;
-    bool open(QString *error) override;
+    void open(Opened done) override;
     bool close(QString *error) override;
     bool isOpen() const override;
     void write(const QByteArray &bytes) override;

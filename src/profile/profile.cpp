@@ -4,13 +4,17 @@
 
 #include "device/codec.h"
 #include "device/rtuframe.h"
+#include "files/files.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QLocale>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace profile {
@@ -139,6 +143,134 @@ QString settingPath(const Setting &s)
     if (s.isChannel())
         return QStringLiteral("settings.channels.") + s.key;
     return QStringLiteral("settings.") + s.key;
+}
+
+// What went wrong in the JSON syntax, in Chinese.
+QString syntaxErrorText(QJsonParseError::ParseError error)
+{
+    switch (error) {
+    case QJsonParseError::UnterminatedObject:
+        return QStringLiteral("缺少分隔各项的逗号，或对象缺少结尾的 }");
+    case QJsonParseError::MissingNameSeparator:
+        return QStringLiteral("键之后缺少冒号");
+    case QJsonParseError::UnterminatedArray:
+        return QStringLiteral("缺少分隔各项的逗号，或数组缺少结尾的 ]");
+    case QJsonParseError::MissingValueSeparator:
+        return QStringLiteral("缺少分隔各项的逗号");
+    case QJsonParseError::IllegalValue:
+        return QStringLiteral("无效的值");
+    case QJsonParseError::TerminationByNumber:
+        return QStringLiteral("文件在数字处意外结束");
+    case QJsonParseError::IllegalNumber:
+        return QStringLiteral("无效的数字");
+    case QJsonParseError::IllegalEscapeSequence:
+        return QStringLiteral("无效的转义序列");
+    case QJsonParseError::IllegalUTF8String:
+        return QStringLiteral("文本不是有效的 UTF-8");
+    case QJsonParseError::UnterminatedString:
+        return QStringLiteral("文本缺少结尾的引号");
+    case QJsonParseError::MissingObject:
+        return QStringLiteral("应为一个 JSON 对象");
+    case QJsonParseError::DeepNesting:
+        return QStringLiteral("嵌套层数过多");
+    case QJsonParseError::DocumentTooLarge:
+        return QStringLiteral("文件过大");
+    case QJsonParseError::GarbageAtEnd:
+        return QStringLiteral("JSON 结束之后还有多余的内容");
+    case QJsonParseError::NoError:
+        break;
+    }
+    return QStringLiteral("语法错误");
+}
+
+// "第 3 行第 14 列" for a byte offset into json: lines counted from 1 at each line feed, columns in
+// characters from 1.
+QString positionText(const QByteArray &json, qsizetype offset)
+{
+    offset = std::clamp<qsizetype>(offset, 0, json.size());
+    const QByteArrayView before(json.constData(), offset);
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    qsizetype column = 1;
+    for (qsizetype i = lineStart; i < offset; ++i)
+        if ((quint8(json.at(i)) & 0xC0) != 0x80) // not a UTF-8 continuation byte
+            ++column;
+    return QStringLiteral("第 %1 行第 %2 列").arg(before.count('\n') + 1).arg(column);
+}
+
+// Every key that is given twice in one object of a document that QJsonDocument accepted (it would keep
+// the last and say nothing), as "settings.storage_interval_s" with the line of the repeat.
+QStringList duplicateKeys(const QByteArray &json)
+{
+    struct Level
+    {
+        bool object = false;
+        QString path;
+        QSet<QString> keys;
+        bool wantKey = false; // the next string is a key
+        QString lastKey;
+        int index = 0; // arrays: the element being read
+    };
+    QList<Level> levels;
+    QStringList found;
+    int line = 1;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        switch (c) {
+        case '\n':
+            ++line;
+            break;
+        case '{':
+        case '[': {
+            QString path;
+            if (!levels.isEmpty()) {
+                const Level &parent = levels.last();
+                path = parent.object ? (parent.path.isEmpty() ? parent.lastKey : parent.path + u'.' + parent.lastKey)
+                                     : QStringLiteral("%1[%2]").arg(parent.path).arg(parent.index);
+            }
+            levels.append({c == '{', path, {}, c == '{', {}, 0});
+            break;
+        }
+        case '}':
+        case ']':
+            if (!levels.isEmpty())
+                levels.removeLast();
+            break;
+        case ',':
+            if (!levels.isEmpty()) {
+                Level &level = levels.last();
+                if (level.object)
+                    level.wantKey = true;
+                else
+                    ++level.index;
+            }
+            break;
+        case '"': {
+            qsizetype end = i + 1;
+            while (end < json.size() && json.at(end) != '"')
+                end += json.at(end) == '\\' ? 2 : 1;
+            if (!levels.isEmpty() && levels.last().object && levels.last().wantKey) {
+                Level &level = levels.last();
+                const QByteArray raw = json.mid(i, end - i + 1);
+                // Escapes ("\u0061") name the same key as the plain text: decoded as JSON decodes them.
+                const QString key = raw.contains('\\')
+                                        ? QJsonDocument::fromJson("[" + raw + "]").array().at(0).toString()
+                                        : QString::fromUtf8(raw.mid(1, raw.size() - 2));
+                level.wantKey = false;
+                level.lastKey = key;
+                if (level.keys.contains(key))
+                    found << QStringLiteral("%1：同一个键出现了两次（第 %2 行），无法确定用哪一个")
+                                 .arg(level.path.isEmpty() ? key : level.path + u'.' + key)
+                                 .arg(line);
+                level.keys.insert(key);
+            }
+            i = end;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -331,7 +463,13 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
     if (pe.error != QJsonParseError::NoError) {
-        *errors << QStringLiteral("不是有效的 JSON：%1（第 %2 个字节）").arg(pe.errorString()).arg(pe.offset);
+        // Qt's offset is just past the character it stumbled on, except for garbage after the end.
+        const qsizetype at = pe.error == QJsonParseError::GarbageAtEnd ? pe.offset : pe.offset - 1;
+        *errors << QStringLiteral("不是有效的 JSON：%1：%2").arg(positionText(json, at), syntaxErrorText(pe.error));
+        return std::nullopt;
+    }
+    if (const QStringList repeated = duplicateKeys(json); !repeated.isEmpty()) {
+        *errors << repeated;
         return std::nullopt;
     }
     if (!doc.isObject()) {
@@ -446,6 +584,26 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
         return std::nullopt;
     }
     return p;
+}
+
+std::optional<Profile> load(const QString &path, QStringList *errors)
+{
+    QString error;
+    std::optional<QByteArray> json;
+    if (path == QLatin1String("-")) {
+        QFile in;
+        if (in.open(stdin, QIODevice::ReadOnly))
+            json = files::readWhole(in, MaxFileBytes, &error);
+        else
+            error = files::reasonText(in.errorString());
+    } else {
+        json = files::readWhole(path, MaxFileBytes, &error);
+    }
+    if (!json) {
+        *errors << QStringLiteral("无法读取：%1").arg(error);
+        return std::nullopt;
+    }
+    return fromJson(*json, errors);
 }
 
 } // namespace profile

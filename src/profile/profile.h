@@ -43,8 +43,16 @@ struct Profile
 // The profile as indented JSON in model order, tenths with one decimal, a final newline.
 QByteArray toJson(const Profile &profile);
 // Reads and checks a profile. On any fault, returns nothing and fills errors with one line per fault
-// naming its key and what is allowed.
+// naming its key and what is allowed; a key given twice in one object is a fault (which one would be
+// meant?), and a syntax error names its line and column.
 std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors);
+
+// The largest profile file read: a profile is a few kilobytes.
+inline constexpr qint64 MaxFileBytes = 1024 * 1024;
+// Reads path ("-" for standard input) and checks it as fromJson does. Anything but a regular file (a
+// named pipe, a device) is refused without waiting on it, and a file over MaxFileBytes as too large,
+// each with one line in errors.
+std::optional<Profile> load(const QString &path, QStringList *errors);
 
 // A value as the user reads it: "25.5", "300", "true", "domain", the server text as it is.
 QString valueText(const Setting &setting, const Value &value);

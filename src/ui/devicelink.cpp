@@ -237,8 +237,16 @@ int DeviceLink::replyWait() const
 void DeviceLink::OpenPort(const QString &portText)
 {
     m_allowMonitor = false;
-    QString error;
-    const bool ok = m_engine->open(parsePortName(portText), portText, &error);
+    // A serial port answers at once; a network connection once it is made, the window live meanwhile.
+    m_engine->open(parsePortName(portText), portText,
+                   [self = QPointer<DeviceLink>(this), portText](bool ok, const QString &error) {
+                       if (self)
+                           self->portOpened(portText, ok, error);
+                   });
+}
+
+void DeviceLink::portOpened(const QString &portText, bool ok, const QString &error)
+{
     if (ok) {
         m_allowMonitor = true;
         m_lostReported = false;

@@ -52,7 +52,8 @@ public:
 
     // Opens the port named by portText ("COM3", a device path such as /dev/ttyUSB0, or what the port
     // takes of parsePortName) and brings the port controls in line; a failure shows "打开串口出错" with
-    // the port text and the description.
+    // the port text and the description. A serial port has opened or failed when this returns; a network
+    // connection is made from the event loop and decided later.
     void OpenPort(const QString &portText);
     // Closes the port; a failure shows "关闭串口出错" after the controls match the port again.
     void ClosePort();
@@ -99,6 +100,8 @@ private:
     };
 
     void WaitReply(int ms);
+    // What came of OpenPort.
+    void portOpened(const QString &portText, bool ok, const QString &error);
     // Names the outcome of an exchange from what its wait saw.
     static void classify(Exchange &exchange, const Waiting &waiting);
     // Bytes the engine received: every request still waiting records them.

@@ -32,24 +32,27 @@ struct Options
     QCommandLineOption log{QStringLiteral("log"),
                            QStringLiteral("把每次通信（时间、端口、请求、应答、结果）追加到 FILE（CSV）。"),
                            QStringLiteral("FILE")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本。")};
 
     void addTo(QCommandLineParser &parser) const
     {
         parser.setApplicationDescription(QStringLiteral("QM27 温湿度报警器设置工具（Modbus RTU，RS-485）"));
         parser.addHelpOption();
+        parser.addOption(version);
         parser.addOption(port);
         parser.addOption(open);
         parser.addOption(log);
     }
 };
 
-// --help is answered before the window's application exists, so that it works without a display (a
-// terminal over ssh, the manual page generator).
-bool asksForHelp(int argc, char *argv[])
+// --help and --version are answered before the window's application exists, so that they work without
+// a display (a terminal over ssh, the manual page generator, a script asking for the version).
+bool asksForHelpOrVersion(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
-        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?")
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-?" || arg == "-v" ||
+            arg == "--version")
             return true;
     }
     return false;
@@ -60,13 +63,14 @@ bool asksForHelp(int argc, char *argv[])
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("qm27-config"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QM27_VERSION));
     const Options options;
-    if (asksForHelp(argc, argv)) {
+    if (asksForHelpOrVersion(argc, argv)) {
         QCoreApplication plain(argc, argv);
         QCommandLineParser parser;
         options.addTo(parser);
         parser.process(plain); // prints the help and ends the program
+        std::printf("qm27-config %s\n", QM27_VERSION);
         return 0;
     }
 

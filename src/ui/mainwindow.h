@@ -39,6 +39,8 @@ class MainWindow : public QMainWindow, public LinkView
 {
     Q_OBJECT
 public:
+    // The clock the window reads for the device clock (tests fix it).
+    const commands::Clock *clock() const { return m_clock; }
     // port and clock are not owned and must outlive the window. settingsPath is Configure.txt, read
     // here (the port box takes its stored name) and rewritten when the port or server box loses focus.
     MainWindow(SerialPortInterface *port, const QString &settingsPath, const commands::Clock *clock,

@@ -95,12 +95,10 @@ void OutcomeViews::appendToFile(const Exchange &exchange)
     if (!m_file.isOpen())
         return;
     QString error;
-    if (m_file.append(exchange, &error)) {
-        m_fileFailureTold = false;
+    if (m_file.append(exchange, &error))
         return;
-    }
-    if (m_fileFailureTold)
-        return;
-    m_fileFailureTold = true;
-    m_window->showMessage(QStringLiteral("写入通信记录文件出错：%1\n%2").arg(m_file.path(), error));
+    // The file closed itself, whole lines only: said once, and the program runs on without it.
+    m_window->showMessage(QStringLiteral("通信记录文件已停止记录：%1\n写入时出错：%2。\n此后的通信不再写入该文件，"
+                                         "其中已有的各行完整。")
+                              .arg(m_file.path(), error));
 }

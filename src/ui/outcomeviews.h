@@ -49,5 +49,4 @@ private:
     TrafficLogModel *m_log;
     QPointer<TrafficLogWindow> m_logWindow;
     ExchangeLogFile m_file;
-    bool m_fileFailureTold = false; // one message per run of failing writes
 };

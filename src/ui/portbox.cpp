@@ -42,13 +42,18 @@ void ui::fillPortList(QComboBox *box, const QList<PortInfo> &ports)
     box->addItems(names);
     for (const PortInfo &port : ports) {
         const QString name = port.name();
-        if (name.isEmpty() || names.contains(name))
+        if (name.isEmpty())
             continue;
-        names << name;
-        box->addItem(name);
+        // A port already listed (COM1, which is /dev/ttyS0) is one entry, with the system's details.
+        int index = int(names.indexOf(name));
+        if (index < 0) {
+            names << name;
+            box->addItem(name);
+            index = box->count() - 1;
+        }
         const QString details = portTooltip(port);
-        box->setItemData(box->count() - 1, details, Qt::ToolTipRole);
-        box->setItemData(box->count() - 1, details, DetailsRole);
+        box->setItemData(index, details, Qt::ToolTipRole);
+        box->setItemData(index, details, DetailsRole);
     }
     box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
     box->setEditText(text);

@@ -18,8 +18,8 @@ class QTimer;
 
 namespace ui {
 
-// Fills the list: COM1 to COM12, then ports by name (one already listed is left out), each port's
-// tooltip its details. The text in the box stays as it is; the list index follows it when listed.
+// Fills the list: COM1 to COM12, then ports by name (a port already listed, COM1 named for /dev/ttyS0,
+// stays one entry), each port's tooltip its details. The text in the box stays as it is; the list index follows it when listed.
 void fillPortList(QComboBox *box, const QList<PortInfo> &ports);
 // The tooltip for the text in the box: the whole name, and the details of the listed port it names.
 QString portBoxTooltip(const QComboBox *box);

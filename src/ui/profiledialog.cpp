@@ -1,10 +1,13 @@
 // The device configuration dialog: the settings table, the batches behind its buttons and their progress.
 #include "profiledialog.h"
+
+#include "batchpanel.h"
+
+#include "files/files.h"
 #include "words/words.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,7 +15,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -29,7 +31,7 @@ const QColor FailureColour(255, 180, 170);    // written but not verified, or no
 
 ProfileDialog::ProfileDialog(ExchangeRunner &runner, const RequestOptions &options,
                              std::function<std::optional<quint8>()> unit, BlockMemory &memory, QWidget *parent)
-    : QDialog(parent), m_runner(runner), m_options(options), m_unit(std::move(unit)), m_memory(memory)
+    : QDialog(parent), m_unit(std::move(unit)), m_memory(memory)
 {
     setObjectName(QStringLiteral("profileDialog"));
     setWindowTitle(QStringLiteral("设备配置"));
@@ -60,30 +62,27 @@ ProfileDialog::ProfileDialog(ExchangeRunner &runner, const RequestOptions &optio
     m_table->horizontalHeader()->setSectionResizeMode(DeviceColumn, QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(FileColumn, QHeaderView::Stretch);
 
-    m_status = new QLabel(QStringLiteral("尚未读取设备。"), this);
-    m_status->setObjectName(QStringLiteral("profileStatus"));
-    m_status->setWordWrap(true);
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("profileProgress"));
-    m_progress->setFormat(QStringLiteral("%v/%m"));
-    m_progress->setValue(0);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("profileCancel"));
-    m_cancel->setEnabled(false);
-    connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (m_batch)
-            m_batch->cancel();
+    m_panel = new BatchPanel(this, runner, options, QStringLiteral("profile"), QStringLiteral("取消"));
+    m_panel->setStatus(QStringLiteral("尚未读取设备。"));
+    connect(m_panel, &BatchPanel::finished, this, [this](bool ok) {
+        emit finished(ok);
+        if (m_closeWhenDone) {
+            m_closeWhenDone = false;
+            QDialog::reject();
+        }
     });
     m_withAddress = new QCheckBox(QStringLiteral("同时写入通信地址（复制到另一台设备时不要勾选）"), this);
     m_withAddress->setObjectName(QStringLiteral("profileWithAddress"));
+    // Whether the address counts as a difference follows the box, as the write does.
+    connect(m_withAddress, &QCheckBox::toggled, this, [this] {
+        const QString verdict = refresh();
+        if (!verdict.isEmpty() && !m_panel->batch())
+            m_panel->setStatus(verdict);
+    });
 
+    m_panel->addControl(m_withAddress);
     const auto action = [this](const QString &text, const char *name, std::function<void()> slot) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, std::move(slot));
-        m_actions << b;
-        return b;
+        return m_panel->addAction(text, name, std::move(slot));
     };
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(action(QStringLiteral("全部读取"), "profileRead", [this] { run(readAll()); }));
@@ -98,12 +97,12 @@ ProfileDialog::ProfileDialog(ExchangeRunner &runner, const RequestOptions &optio
     buttons->addWidget(close);
 
     auto *progress = new QHBoxLayout;
-    progress->addWidget(m_progress, 1);
-    progress->addWidget(m_cancel);
+    progress->addWidget(m_panel->progress(), 1);
+    progress->addWidget(m_panel->stopButton());
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_table, 1);
-    layout->addWidget(m_status);
+    layout->addWidget(m_panel->status());
     layout->addWidget(m_withAddress);
     layout->addLayout(progress);
     layout->addLayout(buttons);
@@ -112,66 +111,35 @@ ProfileDialog::ProfileDialog(ExchangeRunner &runner, const RequestOptions &optio
 
 ProfileDialog::~ProfileDialog()
 {
-    // The task's frame refers to the batch: it goes first.
-    m_task.reset();
+    // The task's frame refers to the batch: both go before the rest of the dialog.
+    m_panel->reset();
 }
 
-void ProfileDialog::run(Task<bool> task)
-{
-    if (m_running)
-        return;
-    m_running = true;
-    m_task = std::move(task);
-    m_task.start([this](bool ok) {
-        m_running = false;
-        emit finished(ok);
-        if (m_closeWhenDone) {
-            m_closeWhenDone = false;
-            QDialog::reject();
-        }
-    });
-}
 
-Batch &ProfileDialog::beginBatch(const QString &what)
-{
-    m_batch = std::make_unique<Batch>(m_runner, m_options);
-    for (QPushButton *b : std::as_const(m_actions))
-        b->setEnabled(false);
-    m_withAddress->setEnabled(false);
-    m_cancel->setEnabled(true);
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
-    setStatus(what + QStringLiteral("…"));
-    connect(m_batch.get(), &Batch::progress, this, [this](int done, int total) {
-        m_progress->setRange(0, std::max(1, total));
-        m_progress->setValue(done);
-    });
-    return *m_batch;
-}
 
-void ProfileDialog::endBatch()
-{
-    m_batch.reset();
-    for (QPushButton *b : std::as_const(m_actions))
-        b->setEnabled(true);
-    m_withAddress->setEnabled(true);
-    m_cancel->setEnabled(false);
-}
 
 Task<bool> ProfileDialog::readAll()
 {
-    if (m_batch)
+    if (m_panel->batch())
         co_return false;
     const std::optional<quint8> unit = m_unit();
     if (!unit)
         co_return false;
-    Batch &batch = beginBatch(QStringLiteral("正在读取"));
+    Batch &batch = m_panel->beginBatch(QStringLiteral("正在读取"), QStringLiteral("读取全部设置"));
     const ReadResult read = co_await readSettings(batch, *unit, allSettings(), m_memory);
-    endBatch();
+    m_panel->endBatch();
     if (read.status != Status::Done) {
-        setStatus(read.status == Status::Cancelled
-                      ? QStringLiteral("读取已取消，表中仍是上次读到的值。")
-                      : QStringLiteral("读取失败：%1").arg(outcomeText(read.failure)),
+        // Values of another device, or of this one before a failed read, must not pass for current.
+        const bool sameDevice = m_device && m_device->unit == *unit;
+        const bool keep = read.status == Status::Cancelled && sameDevice;
+        if (!keep)
+            forgetDevice();
+        m_panel->setStatus(read.status == Status::Cancelled
+                      ? (keep ? QStringLiteral("读取已取消，表中仍是上次读到的值。")
+                              : QStringLiteral("读取已取消，表中的设备值已清空。"))
+                      : QStringLiteral("读取设备地址 %1 失败：%2。表中的设备值已清空。")
+                            .arg(*unit)
+                            .arg(outcomeText(read.failure)),
                   true);
         co_return false;
     }
@@ -189,63 +157,65 @@ Task<bool> ProfileDialog::readAll()
                          s->name;
         text += QStringLiteral("设备不提供：%1（未列入配置）。").arg(names.join(QStringLiteral("、")));
     }
-    refresh();
-    setStatus(text);
+    const QString verdict = refresh();
+    updateTitle();
+    m_panel->setStatus(verdict.isEmpty() ? text : text + verdict);
     emit deviceRead(*m_device);
     co_return true;
 }
 
 bool ProfileDialog::loadFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        tell(QStringLiteral("无法打开配置文件：\n%1\n%2").arg(path, f.errorString()));
-        return false;
-    }
     QStringList errors;
-    const auto p = fromJson(f.read(4 * 1024 * 1024), &errors);
+    const auto p = load(path, &errors);
     if (!p) {
-        tell(QStringLiteral("配置文件有误，什么也没有发送：\n%1\n\n%2")
+        m_panel->tell(QStringLiteral("配置文件有误，什么也没有发送：\n%1\n\n%2")
                  .arg(path, errors.mid(0, 12).join(QLatin1Char('\n'))));
         return false;
     }
     m_file = p;
     m_filePath = path;
     m_written.clear();
-    refresh();
+    const QString verdict = refresh();
+    if (!verdict.isEmpty())
+        m_panel->setStatus(verdict);
     return true;
 }
 
 Task<bool> ProfileDialog::saveTo(QString path)
 {
-    if (!m_device && !co_await readAll())
+    // Only what was read from the device named in the box now is saved.
+    const std::optional<quint8> unit = m_unit();
+    if (!unit)
         co_return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toJson(*m_device)) < 0 || !f.commit()) {
-        tell(QStringLiteral("无法保存配置：\n%1\n%2").arg(path, f.errorString()));
+    if ((!m_device || m_device->unit != *unit) && !co_await readAll())
+        co_return false;
+    QString error;
+    if (!files::save(path, toJson(*m_device), &error)) {
+        m_panel->tell(QStringLiteral("无法保存配置：\n%1\n%2。\n原来的文件保持原样。").arg(path, error));
         co_return false;
     }
-    setStatus(QStringLiteral("配置已保存到 %1。").arg(path));
+    m_panel->setStatus(QStringLiteral("配置已保存到 %1。").arg(path));
     co_return true;
 }
 
 Task<bool> ProfileDialog::writeLoaded()
 {
-    if (m_batch || !m_file)
+    if (m_panel->batch() || !m_file)
         co_return false;
     const std::optional<quint8> unit = m_unit();
     if (!unit)
         co_return false;
     const Profile target = *m_file;
     const WriteOptions plan{m_withAddress->isChecked(), true};
-    WriteResult dry = co_await writeProfile(beginBatch(QStringLiteral("正在读取设备")), *unit, target, plan, m_memory);
-    endBatch();
+    WriteResult dry = co_await writeProfile(m_panel->beginBatch(QStringLiteral("正在读取设备"), QStringLiteral("写入前读取设备")), *unit, target, plan, m_memory);
+    m_panel->endBatch();
     if (dry.status != Status::Done) {
-        setStatus(QStringLiteral("读取设备失败，没有写入：%1").arg(outcomeText(dry.before.failure)), true);
+        m_panel->setStatus(QStringLiteral("读取设备失败，没有写入：%1").arg(outcomeText(dry.before.failure)), true);
         co_return false;
     }
     if (dry.items.isEmpty()) {
-        setStatus(QStringLiteral("设备已与配置文件相同，没有需要写入的设置。"));
+        m_panel->setStatus(QStringLiteral("设备已与配置文件相同，没有需要写入的设置。"));
         co_return true;
     }
     QStringList lines;
@@ -257,19 +227,21 @@ Task<bool> ProfileDialog::writeLoaded()
                           i.before ? displayText(*i.setting, *i.before) : QStringLiteral("？"),
                           displayText(*i.setting, i.want));
     const QString question =
-        QStringLiteral("将写入以下 %1 项设置：\n\n%2\n\n确定写入吗？")
+        QStringLiteral("将向设备地址 %1（%2）写入以下 %3 项设置：\n\n%4\n\n确定写入吗？")
+            .arg(*unit)
+            .arg(m_portText)
             .arg(lines.size())
             .arg(lines.size() > 30 ? lines.mid(0, 30).join(QLatin1Char('\n')) +
                                          QStringLiteral("\n……（共 %1 项）").arg(lines.size())
                                    : lines.join(QLatin1Char('\n')));
-    if (!ask(question)) {
-        setStatus(QStringLiteral("没有写入。"));
+    if (!m_panel->ask(question, QStringLiteral("写入"), QStringLiteral("不写入"))) {
+        m_panel->setStatus(QStringLiteral("没有写入。"));
         co_return false;
     }
 
     const WriteOptions options{m_withAddress->isChecked(), false};
-    const WriteResult w = co_await writeProfile(beginBatch(QStringLiteral("正在写入")), *unit, target, options, m_memory);
-    endBatch();
+    const WriteResult w = co_await writeProfile(m_panel->beginBatch(QStringLiteral("正在写入"), QStringLiteral("写入配置")), *unit, target, options, m_memory);
+    m_panel->endBatch();
     m_written.clear();
     int verified = 0;
     if (m_device || w.before.status == Status::Done) {
@@ -281,32 +253,44 @@ Task<bool> ProfileDialog::writeLoaded()
                 known.values.insert(i.setting->key, *i.readBack);
             verified += i.state == WriteState::Verified;
         }
-        if (!m_device)
+        if (!m_device || m_device->unit != *unit) {
             m_device = Profile{};
+            m_device->port = m_portText;
+            m_device->unit = w.unitAfter ? w.unitAfter : *unit;
+            m_device->time = QDateTime::currentDateTime();
+        }
         for (auto it = known.values.cbegin(); it != known.values.cend(); ++it)
             m_device->values.insert(it.key(), it.value());
     }
     refresh();
+    updateTitle();
+    if (m_device)
+        emit deviceRead(*m_device); // the pages show what the device holds now
     const int failed = int(w.items.size()) - verified;
-    if (w.status == Status::Failed)
-        setStatus(
+    if (w.addressTaken)
+        m_panel->setStatus(QStringLiteral("总线上已有设备在通信地址 %1 应答，什么也没有写入：两台设备不能用同一个地址。"
+                                 "请另选一个地址。")
+                      .arg(*w.addressTaken),
+                  true);
+    else if (w.status == Status::Failed)
+        m_panel->setStatus(
             QStringLiteral("通信中断，已停止：%1。已写入并核对 %2 项，未写入或未核对 %3 项（表中红色）。")
                 .arg(outcomeText(w.failure))
                 .arg(verified)
                 .arg(failed),
             true);
     else if (w.status == Status::Cancelled)
-        setStatus(QStringLiteral("已取消。已写入并核对 %1 项，未写入或未核对 %2 项（表中红色）。")
+        m_panel->setStatus(QStringLiteral("已取消。已写入并核对 %1 项，未写入或未核对 %2 项（表中红色）。")
                       .arg(verified)
                       .arg(failed),
                   true);
     else if (failed > 0)
-        setStatus(QStringLiteral("已写入并核对 %1 项；%2 项未能写入或读回不同（表中红色）。")
+        m_panel->setStatus(QStringLiteral("已写入并核对 %1 项；%2 项未能写入或读回不同（表中红色）。")
                       .arg(verified)
                       .arg(failed),
                   true);
     else
-        setStatus(QStringLiteral("已写入并核对 %1 项设置。").arg(verified));
+        m_panel->setStatus(QStringLiteral("已写入并核对 %1 项设置。").arg(verified));
     co_return w.allVerified();
 }
 
@@ -343,7 +327,22 @@ QString ProfileDialog::displayText(const Setting &s, const Value &v) const
     return valueText(s, v);
 }
 
-void ProfileDialog::refresh()
+void ProfileDialog::forgetDevice()
+{
+    m_device.reset();
+    m_unreadable.clear();
+    m_written.clear();
+    refresh();
+    updateTitle();
+}
+
+void ProfileDialog::updateTitle()
+{
+    setWindowTitle(m_device ? QStringLiteral("设备配置 — 设备地址 %1（%2）").arg(m_device->unit).arg(m_device->port)
+                            : QStringLiteral("设备配置"));
+}
+
+QString ProfileDialog::refresh()
 {
     int differences = 0;
     for (int row = 0; row < settings().size(); ++row) {
@@ -357,7 +356,9 @@ void ProfileDialog::refresh()
             deviceText = QStringLiteral("（设备不提供）");
         m_table->item(row, DeviceColumn)->setText(deviceText);
         m_table->item(row, FileColumn)->setText(file ? displayText(s, *file) : QString());
-        const bool differs = device && file && !s.readOnly() && *device != *file;
+        // The address differs on every other device; it counts only when it is to be written too.
+        const bool counted = s.meaning != device::Meaning::Address || m_withAddress->isChecked();
+        const bool differs = device && file && !s.readOnly() && counted && *device != *file;
         differences += differs;
         const auto state = m_written.constFind(s.key);
         const bool failed = state != m_written.cend() && *state != WriteState::Verified;
@@ -368,47 +369,23 @@ void ProfileDialog::refresh()
             m_table->item(row, DeviceColumn)
                 ->setToolTip(stateText(WriteItem{&s, {}, {}, device, *state, {}}));
     }
-    if (m_file && m_device)
-        setStatus(differences == 0 ? QStringLiteral("设备与配置文件 %1 相同。").arg(m_filePath)
-                                   : QStringLiteral("设备与配置文件 %1 有 %2 项不同（表中黄色）。")
-                                         .arg(m_filePath)
-                                         .arg(differences));
+    if (!m_file || !m_device)
+        return {};
+    return differences == 0 ? QStringLiteral("设备与配置文件 %1 相同。").arg(m_filePath)
+                            : QStringLiteral("设备与配置文件 %1 有 %2 项不同（表中黄色）。")
+                                  .arg(m_filePath)
+                                  .arg(differences);
 }
 
-void ProfileDialog::setStatus(const QString &text, bool bad)
-{
-    m_status->setText(text);
-    m_status->setStyleSheet(bad ? QStringLiteral("color: #b00000;") : QString());
-}
 
-void ProfileDialog::tell(const QString &text)
-{
-    if (m_message) {
-        m_message(text);
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::NoButton, this);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.exec();
-}
 
-bool ProfileDialog::ask(const QString &text)
-{
-    if (m_confirm)
-        return m_confirm(text);
-    QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::NoButton, this);
-    QPushButton *write = box.addButton(QStringLiteral("写入"), QMessageBox::AcceptRole);
-    box.setDefaultButton(box.addButton(QStringLiteral("不写入"), QMessageBox::RejectRole));
-    box.exec();
-    return box.clickedButton() == write;
-}
 
 void ProfileDialog::closeEvent(QCloseEvent *event)
 {
     // A batch in flight stops after its current request; the dialog closes once it has.
-    if (m_batch) {
-        m_batch->cancel();
-        m_closeWhenDone = m_running;
+    if (m_panel->batch()) {
+        m_panel->batch()->cancel();
+        m_closeWhenDone = m_panel->running();
         event->ignore();
         return;
     }
@@ -417,9 +394,9 @@ void ProfileDialog::closeEvent(QCloseEvent *event)
 
 void ProfileDialog::reject()
 {
-    if (m_batch) {
-        m_batch->cancel();
-        m_closeWhenDone = m_running;
+    if (m_panel->batch()) {
+        m_panel->batch()->cancel();
+        m_closeWhenDone = m_panel->running();
         return;
     }
     QDialog::reject();

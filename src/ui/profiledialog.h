@@ -7,6 +7,7 @@
 // dialog closes once the request in flight is answered.
 #pragma once
 
+#include "batchpanel.h"
 #include "bus/deviceio.h"
 
 #include <QDialog>
@@ -15,9 +16,6 @@
 #include <optional>
 
 class QCheckBox;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class QTableWidget;
 
 class ProfileDialog : public QDialog
@@ -41,7 +39,7 @@ public:
     // Writes the loaded file: reads the device, lists the changes, asks confirm, writes and verifies.
     Task<bool> writeLoaded();
     // Runs one of the above unless another is running; finished tells its result.
-    void run(Task<bool> task);
+    void run(Task<bool> task) { m_panel->run(std::move(task)); }
 
     // The menu's entries with their file dialogs.
     void chooseAndSave();
@@ -50,13 +48,19 @@ public:
 
     const std::optional<profile::Profile> &device() const { return m_device; }
     const std::optional<profile::Profile> &file() const { return m_file; }
-    bool busy() const { return m_batch != nullptr || m_running; }
+    bool busy() const { return m_panel->batch() != nullptr || m_panel->running(); }
 
     // Tests answer the questions and take the messages instead of modal boxes.
-    void setConfirmHandler(std::function<bool(const QString &)> handler) { m_confirm = std::move(handler); }
-    void setMessageHandler(std::function<void(const QString &)> handler) { m_message = std::move(handler); }
+    void setConfirmHandler(std::function<bool(const QString &)> handler)
+    {
+        m_panel->setConfirmHandler(std::move(handler));
+    }
+    void setMessageHandler(std::function<void(const QString &)> handler)
+    {
+        m_panel->setMessageHandler(std::move(handler));
+    }
     void setPortText(const QString &text) { m_portText = text; }
-    void setOptions(const RequestOptions &options) { m_options = options; }
+    void setOptions(const RequestOptions &options) { m_panel->setOptions(options); }
 
 signals:
     // A read of the whole device finished with these values (also after a write's read-back).
@@ -69,21 +73,17 @@ protected:
     void reject() override;
 
 private:
-    // A fresh batch with the progress bar and cancel button live; buttons off until endBatch.
-    Batch &beginBatch(const QString &what);
-    void endBatch();
-    void refresh();
-    void setStatus(const QString &text, bool bad = false);
-    void tell(const QString &text);
-    bool ask(const QString &text);
+    // Fills the table from what is known; returns the comparison's verdict when a file and the device are
+    // both there, else nothing.
+    QString refresh();
+    // Clears what was read from the device (a failed read, another device asked).
+    void forgetDevice();
+    // The title names the device whose values the table shows.
+    void updateTitle();
     QString displayText(const profile::Setting &s, const profile::Value &v) const;
 
-    ExchangeRunner &m_runner;
-    RequestOptions m_options;
     std::function<std::optional<quint8>()> m_unit;
     profile::BlockMemory &m_memory;
-    std::function<bool(const QString &)> m_confirm;
-    std::function<void(const QString &)> m_message;
     QString m_portText;
 
     std::optional<profile::Profile> m_device;
@@ -92,14 +92,8 @@ private:
     QList<const profile::Setting *> m_unreadable;
     QHash<QString, profile::WriteState> m_written;
 
-    std::unique_ptr<Batch> m_batch; // while a batch runs
-    Task<bool> m_task;              // the action started by run(); goes before the batch it uses
-    bool m_running = false;
     bool m_closeWhenDone = false;
+    BatchPanel *m_panel;
     QTableWidget *m_table;
-    QLabel *m_status;
-    QProgressBar *m_progress;
-    QPushButton *m_cancel;
     QCheckBox *m_withAddress;
-    QList<QPushButton *> m_actions;
 };

@@ -4,6 +4,7 @@
 #include "link/requestengine.h"
 
 #include "mainwindow.h"
+#include "busview.h"
 #include "profiledialog.h"
 
 #include "commandtable.h"
@@ -23,8 +24,11 @@ ProfileMenu::ProfileMenu(MainWindow *window) : QObject(window), m_window(window)
     setObjectName(QStringLiteral("profileMenu"));
     // Blocks the device would not read whole are tried again once the port has been closed.
     connect(window->link(), &DeviceLink::portStateChanged, this, [this](bool open) {
-        if (!open)
+        if (!open) {
             m_memory.clear();
+            if (m_busView)
+                m_busView->forget();
+        }
     });
     m_menu = new QMenu(QStringLiteral("设备配置"), window);
     m_menu->setObjectName(QStringLiteral("SBPZ"));
@@ -46,6 +50,14 @@ ProfileMenu::ProfileMenu(MainWindow *window) : QObject(window), m_window(window)
     entry(QStringLiteral("保存配置…"), "profileSaveAs", [](ProfileDialog *d) { d->chooseAndSave(); });
     entry(QStringLiteral("比较…"), "profileCompareWith", [](ProfileDialog *d) { d->chooseAndCompare(); });
     entry(QStringLiteral("写入配置…"), "profileWriteFrom", [](ProfileDialog *d) { d->chooseAndWrite(); });
+    m_menu->addSeparator();
+    QAction *bus = m_menu->addAction(QStringLiteral("总线设备…"));
+    bus->setObjectName(QStringLiteral("profileBusView"));
+    connect(bus, &QAction::triggered, this, [this] {
+        BusView *v = busView();
+        v->show();
+        v->raise();
+    });
 
     // A later choice of channel shows that channel's values from the last read, not the previous one's.
     for (const char *box : {"RYCH", "adjustCH", "slch"}) {
@@ -59,6 +71,16 @@ ProfileMenu::ProfileMenu(MainWindow *window) : QObject(window), m_window(window)
 }
 
 ProfileMenu::~ProfileMenu() = default;
+
+BusView *ProfileMenu::busView()
+{
+    if (!m_busView)
+        m_busView = new BusView(*m_window->link()->engine(), m_window->link()->queuedOptions(1), m_memory,
+                                m_window->clock(), m_window);
+    m_busView->setPortText(m_window->link()->portText());
+    m_busView->setOptions(m_window->link()->queuedOptions(1));
+    return m_busView;
+}
 
 ProfileDialog *ProfileMenu::dialog()
 {

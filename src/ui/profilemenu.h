@@ -12,6 +12,7 @@
 #include <optional>
 
 class MainWindow;
+class BusView;
 class ProfileDialog;
 class QMenu;
 
@@ -25,6 +26,8 @@ public:
     QMenu *menu() const { return m_menu; }
     // The dialog, made on first use.
     ProfileDialog *dialog();
+    // The bus view, made on first use; its list of devices stays until the port closes.
+    BusView *busView();
 
 private:
     void showOnPages(const profile::Profile &read);
@@ -35,5 +38,6 @@ private:
     QMenu *m_menu;
     profile::BlockMemory m_memory;
     QPointer<ProfileDialog> m_dialog;
+    QPointer<BusView> m_busView;
     std::optional<profile::Profile> m_lastRead;
 };

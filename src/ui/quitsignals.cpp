@@ -76,7 +76,13 @@ void QuitSignals::onSignal()
     while (::read(g_pair[1], drained, sizeof drained) > 0) {
     }
     // As the user's own close: close events, the focus loss that saves Configure.txt. The help window
-    // would keep the program running; it closes too. Then the loop ends even if a window stayed open.
+    // would keep the program running; it closes too, and so does any dialog or message box. Then the
+    // loop ends even if a window stayed open.
     QApplication::closeAllWindows();
     QCoreApplication::quit();
+    // A signal that comes while a message box is shown before the main loop has started (the log file
+    // that can't be opened) ends only the box's own loop: the quit is posted as well, and the main loop
+    // takes it as soon as it starts.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }

@@ -149,6 +149,7 @@ void ScanDialog::start()
     m_status->setText(QStringLiteral("正在查找：地址 %1").arg(options.from));
 
     m_scanner = std::make_unique<scan::Scanner>(*m_runner);
+    m_scanner->setCaption(QStringLiteral("查找设备"));
     m_scanner->answered = [this](const scan::Answer &answer) { addAnswer(answer); };
     m_scanner->progress = [this](int done, int total) { showProgress(done, total); };
     updateButtons();

@@ -53,6 +53,12 @@ QString StatusLine::textFor(const Exchange &exchange)
     QString outcome;
     switch (exchange.outcome) {
     case Outcome::BadCheck:
+        // A write to unit 0 reaches every device, and their echoes collide: said whole, in few words.
+        if (exchange.request.size() >= 2 && exchange.unit() == 0 && !exchange.reply.isEmpty() &&
+            (exchange.function() == rtu::WriteSingle || exchange.function() == rtu::WriteMultiple)) {
+            outcome = QStringLiteral("已发给总线上的每台设备（地址 0），应答相互碰撞，未能核对");
+            break;
+        }
         outcome = exchange.reply.isEmpty() ? outcomeText(exchange)
                                            : QStringLiteral("校验错误（收到 %1 字节：%2）")
                                                  .arg(exchange.reply.size())
@@ -78,6 +84,7 @@ QString StatusLine::textFor(const Exchange &exchange)
 
 void StatusLine::showExchange(const Exchange &exchange)
 {
+    m_shownSeq = exchange.seq;
     m_shownTime = exchange.time;
     m_shownRequest = exchange.request;
     m_fullText = textFor(exchange);
@@ -93,7 +100,9 @@ void StatusLine::showExchange(const Exchange &exchange)
 
 void StatusLine::updateExchange(const Exchange &exchange)
 {
-    if (exchange.time == m_shownTime && exchange.request == m_shownRequest)
+    const bool same = exchange.seq != 0 ? exchange.seq == m_shownSeq
+                                        : exchange.time == m_shownTime && exchange.request == m_shownRequest;
+    if (same)
         showExchange(exchange);
 }
 

@@ -38,6 +38,8 @@ private:
     QLabel *m_text;
     QString m_fullText;
     bool m_failure = false;
-    QDateTime m_shownTime; // the exchange on the line, to match a late upgrade
+    quint64 m_shownSeq = 0; // the exchange on the line, to match a late upgrade (by time and request
+                            // where it has no number)
+    QDateTime m_shownTime;
     QByteArray m_shownRequest;
 };

@@ -27,15 +27,6 @@ QString functionText(quint8 function)
     }
 }
 
-// The kept bytes in hex, with the full length when some were cut.
-QString bytesText(const QByteArray &kept, int size)
-{
-    QString text = exchangelog::hexBytes(kept);
-    if (size > kept.size())
-        text += QStringLiteral(" …（共 %1 字节）").arg(size);
-    return text;
-}
-
 } // namespace
 
 TrafficLogModel::TrafficLogModel(int capacity, QObject *parent)
@@ -75,6 +66,8 @@ TrafficLogModel::Row TrafficLogModel::pack(const Exchange &exchange)
     row.outcome = quint8(exchange.outcome);
     row.exceptionCode = exchange.exceptionCode;
     row.late = exchange.late;
+    row.silenceExpected = exchange.silenceExpected;
+    row.seq = exchange.seq;
     return row;
 }
 
@@ -100,15 +93,12 @@ void TrafficLogModel::dropOldest(int count)
 
 void TrafficLogModel::update(const Exchange &exchange)
 {
-    if (!exchange.time.isValid())
+    if (exchange.seq == 0)
         return;
-    const qint64 msecs = exchange.time.toMSecsSinceEpoch();
-    const QByteArray request = exchange.request.left(KeptBytes);
     // The late reply belongs to one of the last requests; search from the newest.
     for (int i = rowCount() - 1; i >= 0; --i) {
         Row &row = rowAt(i);
-        if (row.msecs != msecs || row.requestSize != exchange.request.size() ||
-            row.bytes.left(row.requestKept) != request)
+        if (row.seq != exchange.seq)
             continue;
         row = pack(exchange);
         emit dataChanged(index(i, 0), index(i, ColumnCount - 1));
@@ -142,7 +132,16 @@ Exchange TrafficLogModel::exchangeAt(int row) const
     exchange.exceptionCode = r.exceptionCode;
     exchange.elapsedMs = r.elapsedMs;
     exchange.late = r.late;
+    exchange.silenceExpected = r.silenceExpected;
+    exchange.seq = r.seq;
     return exchange;
+}
+
+QString TrafficLogModel::csvLineAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return QString();
+    return exchangelog::csvLine(exchangeAt(row), rowAt(row).requestSize, rowAt(row).replySize);
 }
 
 int TrafficLogModel::rowCount(const QModelIndex &parent) const
@@ -160,11 +159,14 @@ QVariant TrafficLogModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
     const Row &r = rowAt(index.row());
-    const bool failed = Outcome(r.outcome) != Outcome::Ok;
+    const bool scanMiss = r.silenceExpected && Outcome(r.outcome) == Outcome::NoReply;
+    const bool failed = Outcome(r.outcome) != Outcome::Ok && !scanMiss;
     // The roles a view asks for every cell it paints come first, without unpacking the row.
     switch (role) {
     case FailedRole:
         return failed;
+    case ScanMissRole:
+        return scanMiss;
     case Qt::ForegroundRole:
         return failed && index.column() == OutcomeColumn ? QVariant(FailureColour) : QVariant();
     case Qt::TextAlignmentRole:
@@ -202,9 +204,9 @@ QVariant TrafficLogModel::data(const QModelIndex &index, int role) const
         case RegisterColumn:
             return size >= 4 ? QVariant(exchange.reg()) : QVariant();
         case RequestColumn:
-            return bytesText(exchange.request, r.requestSize);
+            return exchangelog::cutHexBytes(exchange.request, KeptBytes, r.requestSize);
         case ReplyColumn:
-            return bytesText(exchange.reply, r.replySize);
+            return exchangelog::cutHexBytes(exchange.reply, KeptBytes, r.replySize);
         case OutcomeColumn:
             return outcomeText(exchange);
         case ElapsedColumn:

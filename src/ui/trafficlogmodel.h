@@ -26,7 +26,8 @@ public:
         ColumnCount
     };
     enum Role {
-        FailedRole = Qt::UserRole + 1, // bool: the outcome is anything but Ok
+        FailedRole = Qt::UserRole + 1, // bool: the outcome is a failure (anything but Ok or a scan miss)
+        ScanMissRole,                  // bool: a scan asked an address and nothing answered there
         OutcomeCodeRole,               // "ok", "no_reply", "exception:02", ...
     };
 
@@ -49,6 +50,8 @@ public:
 
     // The exchange of a row as kept (request and reply may be cut to KeptBytes).
     Exchange exchangeAt(int row) const;
+    // The row as a line of the CSV log, a cut request or reply followed by its whole length.
+    QString csvLineAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -60,6 +63,7 @@ private:
     struct Row
     {
         qint64 msecs = 0; // time, milliseconds since the epoch
+        quint64 seq = 0;  // the exchange's sequence number; 0 when it has none
         qint32 elapsedMs = -1;
         quint16 port = 0;        // index into m_strings
         quint16 caption = 0;     // index into m_strings
@@ -69,6 +73,7 @@ private:
         quint8 outcome = 0;
         quint8 exceptionCode = 0;
         bool late = false;
+        bool silenceExpected = false;
         QByteArray bytes; // request then reply, each cut to KeptBytes
     };
 

@@ -2,6 +2,7 @@
 // in view while the user has not scrolled away from it, export through a save file.
 #include "trafficlogwindow.h"
 
+#include "files/files.h"
 #include "link/exchangelog.h"
 #include "trafficlogmodel.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -20,7 +20,8 @@
 
 namespace {
 
-// Shows every row, or only those whose exchange failed.
+// Shows every row, or only those whose exchange failed; a scan's silent addresses, which are no
+// failures, can be hidden on their own.
 class FailuresFilter : public QSortFilterProxyModel
 {
 public:
@@ -33,16 +34,26 @@ public:
         m_failuresOnly = on;
         invalidateFilter();
     }
+    void setHideScanMisses(bool on)
+    {
+        if (on == m_hideScanMisses)
+            return;
+        m_hideScanMisses = on;
+        invalidateFilter();
+    }
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex &parent) const override
     {
-        return !m_failuresOnly ||
-               sourceModel()->index(row, 0, parent).data(TrafficLogModel::FailedRole).toBool();
+        const QModelIndex index = sourceModel()->index(row, 0, parent);
+        if (m_hideScanMisses && index.data(TrafficLogModel::ScanMissRole).toBool())
+            return false;
+        return !m_failuresOnly || index.data(TrafficLogModel::FailedRole).toBool();
     }
 
 private:
     bool m_failuresOnly = false;
+    bool m_hideScanMisses = false;
 };
 
 } // namespace
@@ -85,6 +96,8 @@ TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
 
     m_failuresOnly = new QCheckBox(QStringLiteral("只显示失败"), this);
     m_failuresOnly->setObjectName(QStringLiteral("failuresOnly"));
+    m_hideScanMisses = new QCheckBox(QStringLiteral("隐藏查找时无设备的地址"), this);
+    m_hideScanMisses->setObjectName(QStringLiteral("hideScanMisses"));
     m_export = new QPushButton(QStringLiteral("导出"), this);
     m_export->setObjectName(QStringLiteral("exportLog"));
     m_clear = new QPushButton(QStringLiteral("清空"), this);
@@ -94,6 +107,7 @@ TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(m_failuresOnly);
+    bar->addWidget(m_hideScanMisses);
     bar->addSpacing(12);
     bar->addWidget(m_count, 1);
     bar->addWidget(m_export);
@@ -104,6 +118,11 @@ TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
 
     connect(m_failuresOnly, &QCheckBox::toggled, this, [this, filter](bool on) {
         filter->setFailuresOnly(on);
+        updateCount();
+        m_view->scrollToBottom();
+    });
+    connect(m_hideScanMisses, &QCheckBox::toggled, this, [this, filter](bool on) {
+        filter->setHideScanMisses(on);
         updateCount();
         m_view->scrollToBottom();
     });
@@ -163,28 +182,17 @@ void TrafficLogWindow::updateCount()
 
 bool TrafficLogWindow::exportTo(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     QByteArray text = exchangelog::csvHeader().toUtf8() + '\n';
     for (int row = 0; row < m_filter->rowCount(); ++row) {
         const int source = m_filter->mapToSource(m_filter->index(row, 0)).row();
-        text += exchangelog::csvLine(m_model->exchangeAt(source)).toUtf8() + '\n';
-        if (text.size() > (1 << 20)) {
-            file.write(text);
-            text.clear();
-        }
+        text += m_model->csvLineAt(source).toUtf8() + '\n';
     }
-    file.write(text);
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    QString why;
+    if (files::save(path, text, &why))
+        return true;
+    if (error)
+        *error = why;
+    return false;
 }
 
 void TrafficLogWindow::exportShown()

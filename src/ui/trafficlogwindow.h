@@ -40,6 +40,7 @@ private:
     QSortFilterProxyModel *m_filter;
     QTableView *m_view;
     QCheckBox *m_failuresOnly;
+    QCheckBox *m_hideScanMisses;
     QPushButton *m_export;
     QPushButton *m_clear;
     QLabel *m_count;

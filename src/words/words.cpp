@@ -1,6 +1,7 @@
 // Outcomes, scan answers and write states in words.
 #include "words.h"
 
+#include "device/rtuframe.h"
 #include "link/exchangelog.h"
 
 namespace {
@@ -16,23 +17,23 @@ QString hexByte(quint8 value)
 QString exceptionName(quint8 code)
 {
     switch (code) {
-    case 0x01:
+    case rtu::IllegalFunction:
         return QStringLiteral("非法功能");
-    case 0x02:
+    case rtu::IllegalDataAddress:
         return QStringLiteral("非法数据地址");
-    case 0x03:
+    case rtu::IllegalDataValue:
         return QStringLiteral("非法数据值");
-    case 0x04:
+    case rtu::ServerDeviceFailure:
         return QStringLiteral("从站设备故障");
-    case 0x05:
+    case rtu::Acknowledge:
         return QStringLiteral("确认（处理中）");
-    case 0x06:
+    case rtu::ServerDeviceBusy:
         return QStringLiteral("从站设备忙");
-    case 0x08:
+    case rtu::MemoryParityError:
         return QStringLiteral("存储奇偶性差错");
-    case 0x0A:
+    case rtu::GatewayPathUnavailable:
         return QStringLiteral("网关路径不可用");
-    case 0x0B:
+    case rtu::GatewayTargetNoResponse:
         return QStringLiteral("网关目标设备无响应");
     default:
         return QStringLiteral("异常码 ") + hexByte(code);
@@ -46,7 +47,8 @@ QString outcomeText(const Exchange &exchange)
         return exchange.late ? QStringLiteral("成功（迟到，%1 ms）").arg(exchange.elapsedMs)
                              : QStringLiteral("成功（%1 ms）").arg(exchange.elapsedMs);
     case Outcome::NoReply:
-        return QStringLiteral("无应答（%1 ms）").arg(exchange.elapsedMs);
+        return exchange.silenceExpected ? QStringLiteral("无设备（%1 ms 无应答）").arg(exchange.elapsedMs)
+                                        : QStringLiteral("无应答（%1 ms）").arg(exchange.elapsedMs);
     case Outcome::BadCheck:
         return QStringLiteral("校验错误（收到 %1 字节）").arg(exchange.reply.size());
     case Outcome::Incomplete:
@@ -101,11 +103,31 @@ QString stateText(const WriteItem &item)
         return QStringLiteral("已写入，但读回的值为 %1").arg(valueText(*item.setting, *item.readBack));
     case WriteState::Unverified:
         return QStringLiteral("设备已应答写入，但未能读回核对");
+    case WriteState::Unknown:
+        return QStringLiteral("不确定是否已写入：写入时%1，读回核对也没有结果")
+            .arg(item.exchange ? outcomeText(*item.exchange) : QStringLiteral("无应答"));
     case WriteState::NotWritten:
         return item.exchange ? QStringLiteral("未写入：") + outcomeText(*item.exchange)
                              : QStringLiteral("未写入");
     }
     return {};
+}
+
+QString stateCode(const WriteItem &item)
+{
+    switch (item.state) {
+    case WriteState::Verified:
+        return QStringLiteral("verified");
+    case WriteState::Mismatch:
+        return QStringLiteral("differs");
+    case WriteState::Unverified:
+    case WriteState::Unknown:
+        return QStringLiteral("unknown");
+    case WriteState::Planned:
+    case WriteState::NotWritten:
+        break;
+    }
+    return QStringLiteral("not_written");
 }
 
 } // namespace profile

@@ -23,4 +23,7 @@ QString failureText(const Result &result);
 namespace profile {
 // A write item's state: "已写入并核对", "已写入，但读回的值为 25.0", ...
 QString stateText(const WriteItem &item);
+// The state as scripts name it: "verified", "differs", "unknown" (also written but not read back) or
+// "not_written" (also a dry run's planned write). A setting that needed no write is "unchanged".
+QString stateCode(const WriteItem &item);
 } // namespace profile

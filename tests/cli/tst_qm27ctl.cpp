@@ -1,12 +1,21 @@
 // qm27ctl as a script runs it, against qm27-sim on pseudo-terminals: exit codes, what goes to standard
-// output and standard error, --help of every command, bad usage that sends nothing, copying one
-// device's configuration to another, one setting, the clock, a silent device and block-read fallback.
+// output and standard error, --help of every command, bad usage that sends nothing (files that are not
+// files, too large or not a log among it), copying one device's configuration to another, one setting,
+// the clock, a silent device and block-read fallback, a disk that fills under -o and --log; on a bus of
+// several devices: writes to unit 0, a new address already taken, the JSON report, diff's exit codes, a
+// signal during a write and one lock per port.
+#include "support/filesizelimit.h"
 #include "support/simprocess.h"
 
+#include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,9 +26,12 @@ struct Run
     QString err;
 };
 
-Run qm27ctl(const QStringList &args, const QByteArray &input = {})
+// fileSizeLimit, when given, stops qm27ctl's writes to regular files at that size, as a full disk does.
+Run qm27ctl(const QStringList &args, const QByteArray &input = {}, rlim_t fileSizeLimit = 0)
 {
     QProcess p;
+    if (fileSizeLimit > 0)
+        p.setChildProcessModifier(FileSizeLimit::childModifier(fileSizeLimit));
     p.start(QStringLiteral(QM27CTL_PATH), args);
     if (!p.waitForStarted(10000))
         return {};
@@ -33,6 +45,36 @@ Run qm27ctl(const QStringList &args, const QByteArray &input = {})
     }
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Every setting of a factory-fresh device changed (the address aside): about 75 writes.
+QByteArray changedEverywhere(QByteArray profile)
+{
+    return profile.replace(": 100.0", ": 90.0")
+        .replace(": 20.0", ": 10.0")
+        .replace(": 1.0", ": 2.0")
+        .replace(": 0.0", ": 0.5")
+        .replace("true", "false")
+        .replace("\"domain\"", "\"ip\"");
+}
+
+// The lock file QSerialPort keeps for the device at ttyPath, in the first lock directory that holds one.
+QString lockFileOf(const QString &ttyPath)
+{
+    const QString name = QStringLiteral("LCK..") + ttyPath.mid(5).replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char *dir : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp", "/var/tmp",
+                            "/var/lock/lockdev", "/run/lock"}) {
+        const QString path = QDir(QString::fromLatin1(dir)).filePath(name);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
+qsizetype writesIn(const QStringList &frames)
+{
+    return std::count_if(frames.begin(), frames.end(),
+                         [](const QString &f) { return f.mid(3, 2) == QLatin1String("06"); });
 }
 
 } // namespace
@@ -54,8 +96,22 @@ private slots:
     void strayBytesOnTheLine();
     void blockRefusingDevice();
     void overTcp();
+    void savedProfileKeptWhenDiskFills();
+    void logKeepsWholeLinesWhenDiskFills();
+    void writeToUnit0NeedsOneDevice_data();
+    void writeToUnit0NeedsOneDevice();
+    void newAddressAlreadyTaken();
+    void diffExitCodes_data();
+    void diffExitCodes();
+    void jsonReport();
+    void signalEndsWriteWithReport_data();
+    void signalEndsWriteWithReport();
+    void oneLockPerDevice();
 
 private:
+    // A profile file with every setting changed, from the device at sim (unit 1), whose log is then
+    // cleared.
+    QString changedProfile(SimProcess &sim);
     bool startSim(SimProcess &sim, const QStringList &options = {});
     QStringList port(const SimProcess &sim) const { return {QStringLiteral("--port"), sim.linkPath()}; }
     QString file(const QString &name) const { return m_dir.filePath(name); }
@@ -135,6 +191,16 @@ void TestQm27ctl::badUsageSendsNothing_data()
         << "settings.reconect";
     QTest::newRow("log not writable")
         << QStringList{"--log", "/nonexistent/x.csv", "read"} << QByteArray() << "/nonexistent/x.csv";
+    // @pipe is a named pipe nobody writes to or reads from: nothing may wait on it, nor replace it.
+    QTest::newRow("output to a named pipe")
+        << QStringList{"read", "-o", "@pipe"} << QByteArray() << "不是普通文件";
+    QTest::newRow("profile from a named pipe") << QStringList{"write", "@pipe"} << QByteArray() << "不是普通文件";
+    QTest::newRow("log to a named pipe")
+        << QStringList{"--log", "@pipe", "get", "reconnect"} << QByteArray() << "不是普通文件";
+    QTest::newRow("log into another file") << QStringList{"--log", "@bad.json", "get", "reconnect"}
+                                           << QByteArray("name,value\n") << "表头";
+    QTest::newRow("profile too large, its start valid")
+        << QStringList{"write", "@bad.json"} << ok + QByteArray(4 << 20, ' ') + "GARBAGE" << "文件过大";
 }
 
 void TestQm27ctl::badUsageSendsNothing()
@@ -148,11 +214,16 @@ void TestQm27ctl::badUsageSendsNothing()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(profile);
     }
+    const QByteArray pipe = QFile::encodeName(file(QStringLiteral("pipe")));
+    QFile::remove(file(QStringLiteral("pipe")));
+    QCOMPARE(::mkfifo(pipe.constData(), 0600), 0);
     args.replaceInStrings(QStringLiteral("@"), m_dir.path() + QLatin1Char('/'));
     const Run r = qm27ctl(port(*m_a) + args);
     QCOMPARE(r.code, 2);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    struct stat st = {};
+    QVERIFY(::stat(pipe.constData(), &st) == 0 && S_ISFIFO(st.st_mode));
 
     // The next request is the first the device has seen.
     QCOMPARE(qm27ctl(port(*m_a) << QStringLiteral("get") << QStringLiteral("reconnect")).code, 0);
@@ -221,8 +292,10 @@ void TestQm27ctl::getSetAndClock()
     r = qm27ctl(port(*m_a) << QStringLiteral("clock"));
     QCOMPARE(r.code, 0);
     QVERIFY(QString::fromUtf8(r.out).contains(QStringLiteral("年")));
-    // set: read, write, read back; two gets; the clock's one function-16 write.
-    QTRY_COMPARE(m_a->received().size(), 3 + 2 + 1);
+    // set at unit 0: the address asked for, read, write, read back; two gets; the clock at unit 0: the
+    // address asked for, its one function-16 write.
+    QTRY_COMPARE(m_a->received().size(), 4 + 2 + 2);
+    QCOMPARE(m_a->received().first(), QStringLiteral("00 03 00 01 00 01 D4 1B"));
     QVERIFY(m_a->received().last().startsWith(QStringLiteral("00 10 00 3C 00 07 0E")));
 }
 
@@ -339,6 +412,252 @@ void TestQm27ctl::overTcp()
     };
     fails(QStringLiteral("tcp://qm27-test-host.invalid:4001"), QStringLiteral("无法解析主机名"));
     fails(QStringLiteral("tcp://127.0.0.1:1"), QStringLiteral("连接被拒绝"));
+}
+
+void TestQm27ctl::savedProfileKeptWhenDiskFills()
+{
+    QVERIFY(startSim(*m_a));
+    const QString saved = file(QStringLiteral("kept.json"));
+    const QByteArray old = R"({"format": "qm27-profile"})";
+    QFile f(saved);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(old);
+    f.close();
+    // A profile is about 2 KB: the new one stops part-way.
+    const Run r = qm27ctl(port(*m_a) << QStringLiteral("read") << QStringLiteral("-o") << saved, {}, 1000);
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(saved) && r.err.contains(QStringLiteral("原来的文件保持原样")), qPrintable(r.err));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("kept*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("kept.json")});
+}
+
+void TestQm27ctl::logKeepsWholeLinesWhenDiskFills()
+{
+    QVERIFY(startSim(*m_a));
+    const QString csv = file(QStringLiteral("full.csv"));
+    // Room for the header and a few of the read's 15 lines.
+    const Run r = qm27ctl(port(*m_a) << QStringLiteral("--log") << csv << QStringLiteral("read"), {}, 700);
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.out.contains("\"settings\"")); // the device work went on
+    QCOMPARE(r.err.count(QStringLiteral("已停止记录")), 1);
+    QVERIFY2(r.err.contains(csv) && r.err.contains(QStringLiteral("文件超出了系统允许的大小")), qPrintable(r.err));
+    QFile log(csv);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray bytes = log.readAll();
+    QVERIFY(bytes.endsWith('\n'));
+    const QList<QByteArray> lines = bytes.trimmed().split('\n');
+    QVERIFY(lines.size() > 1 && lines.size() < 16);
+    for (const QByteArray &line : lines)
+        QCOMPARE(line.count(','), lines.first().count(','));
+}
+
+QString TestQm27ctl::changedProfile(SimProcess &sim)
+{
+    const Run read = qm27ctl(port(sim) << QStringLiteral("--unit") << QStringLiteral("1") << QStringLiteral("read"));
+    if (read.code != 0)
+        return {};
+    const QString path = file(QStringLiteral("changed-%1.json").arg(m_sims));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(changedEverywhere(read.out)) < 0)
+        return {};
+    // The read's 15 requests leave the device's log before the caller looks at it.
+    if (!QTest::qWaitFor([&sim] { return sim.received().size() >= 15; }, 30000))
+        return {};
+    sim.clearLog();
+    return path;
+}
+
+void TestQm27ctl::writeToUnit0NeedsOneDevice_data()
+{
+    QTest::addColumn<QStringList>("args"); // after --port DEVICE, at unit 0
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("clocksSet"); // function-16 writes to the clock each device took
+    QTest::newRow("set") << QStringList{"set", "backlight_s", "45"} << 1 << 0;
+    QTest::newRow("write") << QStringList{"write", "@changed"} << 1 << 0;
+    QTest::newRow("clock") << QStringList{"clock"} << 1 << 0;
+    // Every clock on purpose: the collided reply is no failure.
+    QTest::newRow("clock --broadcast") << QStringList{"clock", "--broadcast"} << 0 << 1;
+}
+
+void TestQm27ctl::writeToUnit0NeedsOneDevice()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(int, clocksSet);
+    QVERIFY(startSim(*m_a, {QStringLiteral("--address"), QStringLiteral("1,5,9")}));
+    const QString changed = changedProfile(*m_a);
+    QVERIFY(!changed.isEmpty());
+    args.replaceInStrings(QStringLiteral("@changed"), changed);
+    const Run r = qm27ctl(port(*m_a) + args);
+    QCOMPARE(r.code, code);
+    if (code != 0) {
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.contains(QStringLiteral("多台设备")) && r.err.contains(QStringLiteral("--unit")),
+                 qPrintable(r.err));
+    } else {
+        QVERIFY2(r.err.contains(QStringLiteral("所有设备")), qPrintable(r.err));
+        QVERIFY(QString::fromUtf8(r.out).contains(QStringLiteral("年")));
+    }
+    // Nothing but the read of the address (tried once more after the collision), or the clock meant
+    // for every device.
+    const QString asked = QStringLiteral("00 03 00 01 00 01 D4 1B");
+    if (clocksSet) {
+        QTRY_COMPARE(m_a->received().size(), 1);
+        QVERIFY(m_a->received().first().startsWith(QStringLiteral("00 10 00 3C")));
+    } else {
+        QTRY_COMPARE(m_a->received(), (QStringList{asked, asked}));
+    }
+}
+
+void TestQm27ctl::newAddressAlreadyTaken()
+{
+    QVERIFY(startSim(*m_a, {QStringLiteral("--address"), QStringLiteral("1,5,9")}));
+    const QStringList unit9 = port(*m_a) << QStringLiteral("--unit") << QStringLiteral("9");
+    Run r = qm27ctl(QStringList(unit9) << QStringLiteral("set") << QStringLiteral("address") << QStringLiteral("5"));
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(QStringLiteral("通信地址 5 上已有设备应答")), qPrintable(r.err));
+    r = qm27ctl(QStringList(unit9) << QStringLiteral("get") << QStringLiteral("address"));
+    QCOMPARE(r.out, QByteArray("9\n"));
+
+    // A free address is written as before.
+    r = qm27ctl(QStringList(unit9) << QStringLiteral("set") << QStringLiteral("address") << QStringLiteral("7"));
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(r.out.endsWith("9 -> 7\t已写入并核对\n"));
+}
+
+void TestQm27ctl::diffExitCodes_data()
+{
+    QTest::addColumn<QString>("device"); // "", "silent", or "missing" for a port that is not there
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<int>("code");
+    const QByteArray same = R"({"format": "qm27-profile", "version": 1, "settings": {"backlight_s": 30}})";
+    QTest::newRow("same") << QString() << same << 0;
+    QTest::newRow("different") << QString() << QByteArray(same).replace("30", "45") << 1;
+    QTest::newRow("bad file") << QString() << QByteArray("{") << 2;
+    QTest::newRow("no device") << QStringLiteral("silent") << same << 2;
+    QTest::newRow("port missing") << QStringLiteral("missing") << same << 2;
+}
+
+void TestQm27ctl::diffExitCodes()
+{
+    QFETCH(QString, device);
+    QFETCH(QByteArray, profile);
+    QFETCH(int, code);
+    QStringList options;
+    if (device == QLatin1String("silent"))
+        options << QStringLiteral("--silent");
+    QVERIFY(startSim(*m_a, options));
+    QFile f(file(QStringLiteral("diff.json")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(profile);
+    f.close();
+    const QStringList where = device == QLatin1String("missing")
+                                  ? QStringList{QStringLiteral("--port"), file(QStringLiteral("none.tty"))}
+                                  : port(*m_a);
+    const Run r = qm27ctl(QStringList(where) << QStringLiteral("--timeout") << QStringLiteral("50")
+                                             << QStringLiteral("diff") << f.fileName());
+    QCOMPARE(r.code, code);
+}
+
+void TestQm27ctl::jsonReport()
+{
+    QVERIFY(startSim(*m_a));
+    QFile f(file(QStringLiteral("some.json")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"format": "qm27-profile", "version": 1,
+                "settings": {"address": 3, "reconnect": true, "backlight_s": 45, "storage_interval_s": 61}})");
+    f.close();
+    const auto states = [](const QByteArray &json) {
+        QMap<QString, QString> byKey;
+        const QJsonDocument doc = QJsonDocument::fromJson(json);
+        const QJsonArray list = doc.isArray() ? doc.array() : doc.object().value("settings").toArray();
+        for (const QJsonValue &v : list)
+            byKey.insert(v.toObject().value("key").toString(), v.toObject().value("state").toString());
+        return byKey;
+    };
+    using States = QMap<QString, QString>;
+
+    Run r = qm27ctl(port(*m_a) << QStringLiteral("diff") << QStringLiteral("--json") << f.fileName());
+    QCOMPARE(r.code, 1);
+    QCOMPARE(states(r.out), (States{{"reconnect", "unchanged"}, {"backlight_s", "differs"},
+                                    {"storage_interval_s", "differs"}}));
+
+    r = qm27ctl(port(*m_a) << QStringLiteral("write") << QStringLiteral("--json") << QStringLiteral("--dry-run")
+                           << f.fileName());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(states(r.out), (States{{"reconnect", "unchanged"}, {"backlight_s", "not_written"},
+                                    {"storage_interval_s", "not_written"}}));
+
+    r = qm27ctl(port(*m_a) << QStringLiteral("write") << QStringLiteral("--json") << f.fileName());
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QJsonObject report = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(report.value("status").toString(), QStringLiteral("done"));
+    QCOMPARE(states(r.out), (States{{"reconnect", "unchanged"}, {"backlight_s", "verified"},
+                                    {"storage_interval_s", "verified"}}));
+    const QJsonObject backlight = report.value("settings").toArray().at(2).toObject();
+    QCOMPARE(backlight.value("key").toString(), QStringLiteral("backlight_s"));
+    QCOMPARE(backlight.value("before").toInt(), 30);
+    QCOMPARE(backlight.value("read_back").toInt(), 45);
+}
+
+void TestQm27ctl::signalEndsWriteWithReport_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestQm27ctl::signalEndsWriteWithReport()
+{
+    QFETCH(int, signal);
+    QVERIFY(startSim(*m_a, {QStringLiteral("--pace")}));
+    const QString changed = changedProfile(*m_a);
+    QVERIFY(!changed.isEmpty());
+    QProcess p;
+    p.start(QStringLiteral(QM27CTL_PATH), port(*m_a) << QStringLiteral("--unit") << QStringLiteral("1")
+                                                     << QStringLiteral("write") << changed);
+    QVERIFY(p.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(writesIn(m_a->received()) >= 3, 30000);
+    const QString lock = lockFileOf(m_a->ttyPath());
+    QVERIFY2(!lock.isEmpty(), qPrintable(m_a->ttyPath()));
+    QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + signal);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    // The report of what was written before the signal, the rest listed as not written.
+    const qsizetype writes = out.count(QStringLiteral("设备已应答写入"));
+    QVERIFY(writes >= 3 && writes < 70);
+    QTRY_COMPARE(writesIn(m_a->received()), writes);
+    QVERIFY(out.count(QStringLiteral("\t未写入")) > 0);
+    QVERIFY2(err.contains(QStringLiteral("收到信号 %1").arg(signal)), qPrintable(err));
+    QVERIFY2(!QFileInfo::exists(lock), qPrintable(lock));
+}
+
+void TestQm27ctl::oneLockPerDevice()
+{
+    QVERIFY(startSim(*m_a, {QStringLiteral("--pace")}));
+    const QString changed = changedProfile(*m_a);
+    QVERIFY(!changed.isEmpty());
+    // One program holds the device under its link's name...
+    QProcess p;
+    p.start(QStringLiteral(QM27CTL_PATH), port(*m_a) << QStringLiteral("--unit") << QStringLiteral("1")
+                                                     << QStringLiteral("write") << changed);
+    QVERIFY(p.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(writesIn(m_a->received()) >= 1, 30000);
+    // ...another, opening it by its own name, is told it is taken.
+    const Run r = qm27ctl({QStringLiteral("--port"), m_a->ttyPath(), QStringLiteral("--unit"), QStringLiteral("1"),
+                           QStringLiteral("get"), QStringLiteral("backlight_s")});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("占用")), qPrintable(r.err));
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestQm27ctl)

@@ -52,12 +52,15 @@ public:
     bool started() const { return m_ok; }
     QString tcpName() { return QStringLiteral("tcp://127.0.0.1:%1").arg(sim.tcpPort()); }
 
-    // As a user does it: the name into the port box, then "打开".
+    // As a user does it: the name into the port box, then "打开", and wait until the connection is
+    // made or a message says why not.
     bool open(const QString &name)
     {
         window->control<QComboBox>(QStringLiteral("ComboPort"))->setEditText(name);
+        const qsizetype told = messages.size();
         QTest::mouseClick(button(QStringLiteral("cmdOpenPort")), Qt::LeftButton);
-        return button(QStringLiteral("cmdClosePort"))->isEnabled();
+        const auto decided = [&] { return button(QStringLiteral("cmdClosePort"))->isEnabled() || messages.size() > told; };
+        return QTest::qWaitFor(decided, 60000) && button(QStringLiteral("cmdClosePort"))->isEnabled();
     }
     QPushButton *button(const QString &name) const { return window->control<QPushButton>(name); }
     void press(const QString &name)

@@ -1,6 +1,7 @@
 // qm27-config as a process: with its port open on qm27-sim, ended by a signal as logging out or Ctrl+C
-// ends it, it closes as its window's own close does, so the port's lock file goes and the exit is clean;
-// and its --help answers where no display is.
+// ends it, it closes as its window's own close does, so the port's lock file goes and the exit is clean,
+// also while a message box of its start is shown; and --help and --version of all three programs answer
+// where no display is.
 #include "support/simprocess.h"
 
 #include <QDir>
@@ -44,6 +45,7 @@ private slots:
     void initTestCase();
     void signalClosesThePortAndExits_data();
     void signalClosesThePortAndExits();
+    void helpNeedsNoDisplay_data();
     void helpNeedsNoDisplay();
 
 private:
@@ -62,20 +64,26 @@ void TestEndOnSignal::initTestCase()
 void TestEndOnSignal::signalClosesThePortAndExits_data()
 {
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGINT") << SIGINT;
-    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("SIGTERM") << SIGTERM << QStringList();
+    QTest::newRow("SIGINT") << SIGINT << QStringList();
+    QTest::newRow("SIGHUP") << SIGHUP << QStringList();
+    // A log file that can't be opened (a folder) is told in a message box before the main loop runs; the
+    // port opens meanwhile.
+    QTest::newRow("SIGTERM over a message box at start")
+        << SIGTERM << QStringList{QStringLiteral("--log"), m_dir.path()};
 }
 
 void TestEndOnSignal::signalClosesThePortAndExits()
 {
     QFETCH(int, signal);
+    QFETCH(QStringList, options);
     SimProcess sim(QStringLiteral(QM27_SIM_PATH));
     QVERIFY(sim.start(m_dir.filePath(QStringLiteral("qm27.tty"))));
 
     QProcess config;
     config.setProcessChannelMode(QProcess::ForwardedChannels);
-    config.start(m_program, {QStringLiteral("--port"), sim.linkPath(), QStringLiteral("--open")});
+    config.start(m_program, QStringList{QStringLiteral("--port"), sim.linkPath(), QStringLiteral("--open")} + options);
     QVERIFY(config.waitForStarted(10000));
     const qint64 pid = config.processId();
     // The lock file appears once the port is open, inside the event loop.
@@ -90,20 +98,37 @@ void TestEndOnSignal::signalClosesThePortAndExits()
     QVERIFY(sim.running());
 }
 
+void TestEndOnSignal::helpNeedsNoDisplay_data()
+{
+    QTest::addColumn<QString>("program"); // empty: qm27-config
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("said");
+    const QString sim = QStringLiteral(QM27_SIM_PATH);
+    const QString ctl = QStringLiteral(QM27CTL_PATH);
+    const QString version = QStringLiteral(QM27_VERSION);
+    QTest::newRow("qm27-config --help") << QString() << "--help" << QStringList{"--port", "--log", "--version"};
+    QTest::newRow("qm27-config --version") << QString() << "--version" << QStringList{"qm27-config " + version};
+    QTest::newRow("qm27-sim --version") << sim << "--version" << QStringList{"qm27-sim " + version};
+    QTest::newRow("qm27ctl --version") << ctl << "--version" << QStringList{"qm27ctl " + version};
+}
+
 void TestEndOnSignal::helpNeedsNoDisplay()
 {
-    QProcess config;
+    QFETCH(QString, program);
+    QFETCH(QString, option);
+    QFETCH(QStringList, said);
+    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
-    config.setProcessEnvironment(env);
-    config.start(m_program, {QStringLiteral("--help")});
-    QVERIFY(config.waitForFinished(20000));
-    QCOMPARE(config.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(config.exitCode(), 0);
-    const QString help = QString::fromUtf8(config.readAllStandardOutput());
-    QVERIFY2(help.contains(QStringLiteral("--port")) && help.contains(QStringLiteral("--log")),
-             qPrintable(help));
+    process.setProcessEnvironment(env);
+    process.start(program.isEmpty() ? m_program : program, {option});
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    for (const QString &text : said)
+        QVERIFY2(out.contains(text), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestEndOnSignal)

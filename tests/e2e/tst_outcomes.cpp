@@ -13,6 +13,7 @@
 #include "ui/statusline.h"
 #include "ui/trafficlogmodel.h"
 
+#include <QLabel>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -186,14 +187,23 @@ private slots:
     void twoDevicesAnswerUnitZero()
     {
         Rig rig;
-        if (!rig.start({QStringLiteral("--address"), QStringLiteral("1,5")}))
-            QSKIP("this qm27-sim takes no list of addresses");
+        QVERIFY(rig.start({QStringLiteral("--address"), QStringLiteral("1,5")}));
+        // Both replies arrive whole within a long wait however busy the machine is; the wait ends early
+        // only on a reply with a valid check, which the overlaid replies never form.
+        rig.window->link()->setReplyWait(3000);
         rig.setUnit(QStringLiteral("0"));
         rig.readAddress();
         QVERIFY2(rig.statusLine()->text().contains(QStringLiteral("总线上可能有多台设备同时应答")),
                  qPrintable(rig.statusLine()->text()));
         QVERIFY(rig.statusLine()->showsFailure());
         QCOMPARE(outcomeOf(rig.logLines().value(1)), QStringLiteral("bad_check"));
+        // A write at unit 0 reaches both; the status line says so whole, not cut off.
+        QTest::mouseClick(rig.button(QStringLiteral("Command1")), Qt::LeftButton); // reconnect on
+        QCOMPARE(rig.statusLine()->text().section(QStringLiteral("："), 1),
+                 QStringLiteral("已发给总线上的每台设备（地址 0），应答相互碰撞，未能核对"));
+        auto *shown = rig.statusLine()->findChild<QLabel *>(QStringLiteral("statusText"));
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), rig.statusLine()->text());
         // Addressed to one of them, the request succeeds.
         rig.setUnit(QStringLiteral("5"));
         rig.readAddress();

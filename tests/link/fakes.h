@@ -55,15 +55,12 @@ public:
         devicePath.clear();
         return true;
     }
-    bool open(QString *error) override
+    void open(Opened done) override
     {
-        if (!openError.isEmpty()) {
-            if (error)
-                *error = openError;
-            return false;
-        }
+        if (!openError.isEmpty())
+            return done(false, openError);
         m_open = true;
-        return true;
+        done(true, {});
     }
     bool close(QString *error) override
     {

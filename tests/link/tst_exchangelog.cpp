@@ -1,11 +1,16 @@
-// The CSV record of exchanges: header and line for every outcome, quoting, and the append-only file
-// (header once, each line on disk when append returns, open failures reported).
+// The CSV record of exchanges: header and line for every outcome, quoting, a burst of garbage cut to a
+// bounded line, and the append-only file (header once, each line on disk when append returns, whole lines
+// only when the disk fills, open failures reported in Chinese: no pipe, no file of another kind).
 #include "link/exchangelog.h"
+#include "support/filesizelimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,7 +76,7 @@ private slots:
     void header()
     {
         QCOMPARE(exchangelog::csvHeader(),
-                 QStringLiteral("time,port,unit,function,register,count,request,reply,outcome,ms"));
+                 QStringLiteral("time,port,unit,function,register,count,request,reply,outcome,ms,seq"));
     }
 
     void line_data()
@@ -106,6 +111,11 @@ private slots:
             << late << ",/tmp/qm27.tty,0,3,1,1,00 03 00 01 00 01 D4 1B,00 03 02 00 01 44 44,ok,130";
         Exchange quoted = exchange(Outcome::Unexpected, "000300010001d41b", "05030200014444", 12);
         quoted.port = QStringLiteral("/dev/serial/by-id/usb-a,b\"c");
+        const QString garbage = QStringLiteral("AA ").repeated(exchangelog::LineBytes - 1) + QStringLiteral("AA");
+        QTest::newRow("garbage: the first bytes and the length")
+            << exchange(Outcome::BadCheck, "000300010001d41b", QByteArray(100000, 'a').constData(), 100)
+            << ",/tmp/qm27.tty,0,3,1,1,00 03 00 01 00 01 D4 1B," + garbage +
+                   QStringLiteral(" …（共 50000 字节）,bad_check,100");
         QTest::newRow("port with comma and quote is quoted")
             << quoted
             << ",\"/dev/serial/by-id/usb-a,b\"\"c\",0,3,1,1,00 03 00 01 00 01 D4 1B,05 03 02 00 01 44 "
@@ -115,7 +125,8 @@ private slots:
     {
         QFETCH(Exchange, exchange);
         QFETCH(QString, rest);
-        QCOMPARE(exchangelog::csvLine(exchange), timeField(exchange) + rest);
+        // The sequence number closes the line (none here: these exchanges were never numbered).
+        QCOMPARE(exchangelog::csvLine(exchange), timeField(exchange) + rest + QLatin1Char(','));
         QCOMPARE(exchangelog::csvLine(exchange).count(QLatin1Char(',')) -
                      exchange.port.count(QLatin1Char(',')),
                  exchangelog::csvHeader().count(QLatin1Char(',')));
@@ -152,22 +163,91 @@ private slots:
                                                exchangelog::csvLine(second)}));
     }
 
+    void diskFullKeepsWholeLines()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log.csv"));
+        const Exchange e = exchange(Outcome::Ok, "000300010001d41b", "00030200014444", 13);
+        const QByteArray line = exchangelog::csvLine(e).toUtf8() + '\n';
+        const QByteArray header = exchangelog::csvHeader().toUtf8() + '\n';
+        ExchangeLogFile log;
+        QVERIFY(log.open(path));
+        QString error;
+        int appended = 0;
+        {
+            // Room for the header, two lines and half of a third.
+            FileSizeLimit limit(rlim_t(header.size() + 2 * line.size() + line.size() / 2));
+            QVERIFY(limit.isSet());
+            while (appended < 10 && log.append(e, &error))
+                ++appended;
+        }
+        QCOMPARE(appended, 2);
+        QCOMPARE(error, QStringLiteral("文件超出了系统允许的大小"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), header + line + line);
+        // Logging has stopped: nothing more goes to the file, though it would fit now.
+        QVERIFY(!log.isOpen());
+        QVERIFY(!log.append(e));
+        QCOMPARE(file.size(), header.size() + 2 * line.size());
+    }
+
     void openFailure_data()
     {
         QTest::addColumn<QString>("relative");
-        QTest::newRow("missing folder") << QStringLiteral("no/such/folder/log.csv");
-        QTest::newRow("a folder") << QStringLiteral(".");
+        QTest::addColumn<QByteArray>("contents"); // written there first, when not empty
+        QTest::addColumn<bool>("pipe");           // a named pipe there, with a reader
+        QTest::addColumn<QString>("said");
+        QTest::newRow("missing folder") << QStringLiteral("no/such/folder/log.csv") << QByteArray() << false
+                                        << QStringLiteral("文件或文件夹不存在");
+        QTest::newRow("a folder") << QStringLiteral(".") << QByteArray() << false << QStringLiteral("文件夹");
+        QTest::newRow("a named pipe") << QStringLiteral("log.csv") << QByteArray() << true
+                                      << QStringLiteral("不是普通文件");
+        QTest::newRow("another file") << QStringLiteral("log.csv") << QByteArray("name,value\n1,2\n") << false
+                                      << QStringLiteral("第一行不是通信记录的表头");
+        QTest::newRow("an older version's log, without seq")
+            << QStringLiteral("log.csv") << QByteArray("time,port,unit,function,register,count,request,reply,outcome,ms\n")
+            << false << QStringLiteral("旧版本程序的通信记录");
+        QTest::newRow("a log's header without its line end")
+            << QStringLiteral("log.csv") << exchangelog::csvHeader().toUtf8() << false
+            << QStringLiteral("第一行不是通信记录的表头");
     }
     void openFailure()
     {
         QFETCH(QString, relative);
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, pipe);
+        QFETCH(QString, said);
         QTemporaryDir dir;
+        const QString path = dir.filePath(relative);
+        const QByteArray nativePath = QFile::encodeName(path);
+        if (!contents.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(contents);
+        }
+        int reader = -1;
+        if (pipe) {
+            QCOMPARE(::mkfifo(nativePath.constData(), 0600), 0);
+            // A reader, so that even a blocking open would return rather than hang the test.
+            reader = ::open(nativePath.constData(), O_RDONLY | O_NONBLOCK);
+            QVERIFY(reader >= 0);
+        }
         ExchangeLogFile log;
         QString error;
-        QVERIFY(!log.open(dir.filePath(relative), &error));
-        QVERIFY(!error.isEmpty());
+        const bool opened = log.open(path, &error);
+        if (reader >= 0)
+            ::close(reader);
+        QVERIFY(!opened);
+        QVERIFY2(error.contains(said), qPrintable(error));
         QVERIFY(!log.isOpen());
         QVERIFY(!log.append(exchange(Outcome::Ok, "000300010001d41b", "00030200014444", 13), &error));
+        // What was there is untouched.
+        if (!contents.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), contents);
+        }
     }
 };
 

@@ -7,6 +7,7 @@
 #include "link/requestengine.h"
 #include "link/rtuframe.h"
 #include "words/words.h"
+#include "support/openport.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +25,9 @@ QByteArray block(const char *text)
 {
     return rtu::withCrc(QByteArray::fromHex(text));
 }
+
+// Bytes that arrive, each after its delay in ms from the request.
+using Pieces = QList<QPair<int, QByteArray>>;
 
 // A read of register 1 at unit 1, and the device's answers to it.
 const QByteArray kRead = hex("010300010001");
@@ -51,13 +55,15 @@ private slots:
     void staleBytesAtOpenAreDropped();
     void bytesBetweenRequestsAreDropped();
     void lateReplyKeepsItsSequenceNumber();
+    void lateReplyIsNotTheNextOnes_data();
+    void lateReplyIsNotTheNextOnes();
     void abandonedRequestCallsNobody();
     void closingEndsWhatIsQueued();
     void oneRequestAtATime();
 
 private:
     // Answers the next request with these pieces, each after its delay in ms from the request.
-    void answerWith(const QList<QPair<int, QByteArray>> &pieces)
+    void answerWith(const Pieces &pieces)
     {
         m_port->onWrite = [this, pieces](const QByteArray &) {
             for (const auto &[delay, bytes] : pieces)
@@ -90,7 +96,7 @@ void TestRequestEngine::init()
     m_port = new FakeSerialPort;
     m_engine = new RequestEngine(m_port);
     QString error;
-    QVERIFY(m_engine->open(parsePortName(QStringLiteral("COM3")), QStringLiteral("COM3"), &error));
+    QVERIFY(openEngine(*m_engine, QStringLiteral("COM3"), &error));
 }
 
 void TestRequestEngine::cleanup()
@@ -231,7 +237,7 @@ void TestRequestEngine::staleBytesAtOpenAreDropped()
     QString error;
     QVERIFY(m_engine->close(&error));
     m_port->preload(block("010302012C"));
-    QVERIFY(m_engine->open(parsePortName(QStringLiteral("COM3")), QStringLiteral("COM3"), &error));
+    QVERIFY(openEngine(*m_engine, QStringLiteral("COM3"), &error));
     answerWith({{5, kFive}});
     const auto e = run(kRead, wait(1000));
     QVERIFY(e);
@@ -267,6 +273,39 @@ void TestRequestEngine::lateReplyKeepsItsSequenceNumber()
     QCOMPARE(u.reply, kFive);
     QCOMPARE(late.size(), 1);
     QCOMPARE(late.first().seq, e->seq);
+}
+
+void TestRequestEngine::lateReplyIsNotTheNextOnes_data()
+{
+    QTest::addColumn<Pieces>("pieces");
+    QTest::newRow("whole") << Pieces{{5, kFive}};
+    // The next wait ends while the late reply is under way: it waits for the rest, which is not its own.
+    QTest::newRow("first byte, rest after the wait")
+        << Pieces{{5, kFive.left(1)}, {40, kFive.mid(1)}};
+    QTest::newRow("split across the wait")
+        << Pieces{{10, kFive.left(3)}, {40, kFive.mid(3)}};
+}
+
+// Unit 1's reply comes during the wait of a request to unit 2 (a slow device in a fast scan): it is
+// unit 1's late reply, and unit 2 heard nothing, rather than a damaged reply of unit 2.
+void TestRequestEngine::lateReplyIsNotTheNextOnes()
+{
+    QFETCH(Pieces, pieces);
+    QList<Exchange> late;
+    m_engine->setLateReplyHandler([&late](const Exchange &e) { late << e; });
+    const auto first = run(kRead, wait(20));
+    QVERIFY(first);
+    QCOMPARE(first->outcome, Outcome::NoReply);
+
+    answerWith(pieces);
+    const auto second = run(hex("020300010001"), wait(20));
+    QVERIFY(second);
+    QCOMPARE(second->outcome, Outcome::NoReply);
+    QCOMPARE(second->reply, QByteArray());
+    QTRY_COMPARE(late.size(), 1);
+    QCOMPARE(late.first().seq, first->seq);
+    QCOMPARE(late.first().reply, kFive);
+    QCOMPARE(m_port->writes.size(), 2);
 }
 
 void TestRequestEngine::abandonedRequestCallsNobody()

@@ -1,12 +1,16 @@
 // The network adapter against a device server played by a QTcpServer on loopback: requests reach the
 // server byte for byte, a reply in pieces is taken and decoded, a server that closes is reported once,
-// and a name that doesn't resolve, a refused connection or a connection abandoned give their messages.
+// a server that is not in transparent mode (telnet negotiation, a notice that its port is in use) is
+// told as such, and a name that doesn't resolve, a refused connection or a connection abandoned give
+// their messages.
 #include "fakes.h"
 #include "ui/devicelink.h"
 #include "link/portname.h"
 #include "link/rtuframe.h"
 #include "link/tcpadapter.h"
+#include "support/openport.h"
 
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -20,23 +24,31 @@ private slots:
     void requestAndSplitReply();
     void lostWhenServerCloses_data();
     void lostWhenServerCloses();
+    void serverNotTransparent_data();
+    void serverNotTransparent();
     void openFailures_data();
     void openFailures();
     void closeWhileConnecting();
 };
 
-// The device server: takes one connection at a time, collects what arrives and answers each request
-// of 8 bytes with the given pieces, one write per piece, 5 ms apart.
+// The device server: takes one connection at a time, sends it greeting at once (and then closes it,
+// when told to), collects what arrives and answers each request of 8 bytes with the given pieces, one
+// write per piece, 5 ms apart.
 class TcpDevice : public QObject
 {
 public:
-    explicit TcpDevice(QList<QByteArray> replyPieces = {}) : m_pieces(std::move(replyPieces))
+    explicit TcpDevice(QList<QByteArray> replyPieces = {}, QByteArray greeting = {}, bool closeAfterGreeting = false)
+        : m_pieces(std::move(replyPieces))
     {
         m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        connect(&m_server, &QTcpServer::newConnection, this, [this, greeting, closeAfterGreeting] {
             while (QTcpSocket *s = m_server.nextPendingConnection()) {
                 m_client = s;
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { onRequest(s); });
+                if (!greeting.isEmpty())
+                    s->write(greeting);
+                if (closeAfterGreeting)
+                    s->disconnectFromHost();
             }
         });
     }
@@ -86,7 +98,7 @@ void TestTcpAdapter::requestAndSplitReply()
     RecordingView view;
     DeviceLink link(&port, &view);
     link.OpenPort(tcpName(QStringLiteral("127.0.0.1"), device.port()));
-    QVERIFY2(link.isOpen(), qPrintable(view.messages.join(u'|')));
+    QTRY_VERIFY2_WITH_TIMEOUT(link.isOpen(), qPrintable(view.messages.join(u'|')), 30000);
     QCOMPARE(view.portControls, QList<bool>{true});
 
     link.setReplyWait(10000);
@@ -121,7 +133,7 @@ void TestTcpAdapter::lostWhenServerCloses()
     TcpDevice device;
     const QString name = tcpName(QStringLiteral("127.0.0.1"), device.port());
     link.OpenPort(name);
-    QVERIFY2(link.isOpen(), qPrintable(view.messages.join(u'|')));
+    QTRY_VERIFY2_WITH_TIMEOUT(link.isOpen(), qPrintable(view.messages.join(u'|')), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(device.connected(), 10000);
     device.closeClient(reset);
     QTRY_VERIFY_WITH_TIMEOUT(!view.messages.isEmpty(), 10000);
@@ -138,10 +150,54 @@ void TestTcpAdapter::lostWhenServerCloses()
 
     // The same server can be reached again.
     link.OpenPort(name);
-    QVERIFY(link.isOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(link.isOpen(), 30000);
     link.setReplyWait(0);
     link.transact(request);
     QTRY_COMPARE_WITH_TIMEOUT(device.received, rtu::withCrc(request), 10000);
+}
+
+void TestTcpAdapter::serverNotTransparent_data()
+{
+    QTest::addColumn<QByteArray>("greeting");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QList<QByteArray>>("reply");
+    QTest::addColumn<QString>("said");
+    const QByteArray reply = rtu::withCrc(QByteArray::fromHex("00030200FF"));
+    // IAC WILL COM-PORT-OPTION, IAC DO SUPPRESS-GO-AHEAD, ...
+    const QByteArray negotiation = QByteArray::fromHex("fffb2cfffd03fffb03fffb01");
+    QTest::newRow("telnet negotiation at connect")
+        << negotiation << false << QList<QByteArray>{reply} << QStringLiteral("Telnet");
+    QTest::newRow("telnet negotiation before the first reply")
+        << QByteArray() << false << QList<QByteArray>{negotiation + reply} << QStringLiteral("Telnet");
+    QTest::newRow("port in use on the server")
+        << QByteArray("Port's device already in use\r\n") << true << QList<QByteArray>{}
+        << QStringLiteral("“Port's device already in use”。该串口可能正被其他程序或连接占用");
+}
+
+void TestTcpAdapter::serverNotTransparent()
+{
+    QFETCH(QByteArray, greeting);
+    QFETCH(bool, closes);
+    QFETCH(QList<QByteArray>, reply);
+    QFETCH(QString, said);
+    TcpDevice device(reply, greeting, closes);
+    TcpAdapter port;
+    RecordingView view;
+    DeviceLink link(&port, &view);
+    link.OpenPort(tcpName(QStringLiteral("127.0.0.1"), device.port()));
+    // Opened: the greeting may end it again at once.
+    QTRY_VERIFY2_WITH_TIMEOUT(view.portControls.contains(true), qPrintable(view.messages.join(u'|')), 30000);
+    link.setReplyWait(1000);
+    const Exchange exchange = link.send({rtu::header(0, rtu::ReadHolding, 1, 1) + QByteArray(2, '\0'), 1, 8, {}});
+    QVERIFY(exchange.outcome != Outcome::BadCheck && exchange.outcome != Outcome::Ok);
+    // Said once, as the loss of the connection, with what to change on the server.
+    QTRY_COMPARE_WITH_TIMEOUT(view.messages.size(), 1, 10000);
+    QVERIFY2(view.messages.first().startsWith(QStringLiteral("串口已断开：串口服务器")) &&
+                 view.messages.first().contains(said),
+             qPrintable(view.messages.first()));
+    QVERIFY(!port.isOpen());
+    QTest::qWait(100);
+    QCOMPARE(view.messages.size(), 1);
 }
 
 void TestTcpAdapter::openFailures_data()
@@ -173,7 +229,7 @@ void TestTcpAdapter::openFailures()
     port.setConnectTimeout(30000);
     QString error;
     QVERIFY(port.select(parsePortName(tcpName(host, tcpPort)), &error));
-    QVERIFY(!port.open(&error));
+    QVERIFY(!openPort(port, &error));
     QCOMPARE(error, message);
     QVERIFY(!port.isOpen());
     QVERIFY(!port.isConnecting());
@@ -195,13 +251,14 @@ void TestTcpAdapter::closeWhileConnecting()
             this,
             [&] {
                 QString nested;
-                refusedMeanwhile = !port.open(&nested) && nested == QStringLiteral("正在连接，请稍候") &&
+                port.open([&nested](bool ok, const QString &why) { nested = ok ? QString() : why; });
+                refusedMeanwhile = nested == QStringLiteral("正在连接，请稍候") &&
                                    !port.select(parsePortName(QStringLiteral("tcp://127.0.0.1:1")), &nested);
                 port.close(nullptr);
             },
             Qt::QueuedConnection);
     });
-    QVERIFY(!port.open(&error));
+    QVERIFY(!openPort(port, &error));
     QCOMPARE(error, QStringLiteral("连接已取消"));
     QVERIFY(refusedMeanwhile);
     QVERIFY(!port.isOpen());

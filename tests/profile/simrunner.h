@@ -1,7 +1,8 @@
 // An exchange runner on the simulated device model itself (SimDevice, no port): requests are served in
 // process, by a device that may read one register per request only (its own single-read mode), and the
 // faults the profile code must survive are put between them: a device silent to block reads, refusing
-// one register, ignoring or refusing a write, or vanishing after N requests.
+// one register, ignoring or refusing a write, losing a write's reply, or vanishing after N requests;
+// and other devices on the same bus, answering at their own addresses only.
 #pragma once
 
 #include "link/exchange.h"
@@ -22,6 +23,9 @@ public:
     QSet<int> unreadable;           // reads that touch these get exception 02
     QSet<int> ignoredWrites;        // writes to these are echoed but not stored
     QSet<int> refusedWrites;        // writes to these get exception 02
+    QSet<int> lostWriteReplies;     // writes to these are taken (unless ignored) but their reply is lost,
+                                    // even as the device goes away (answerCount)
+    QSet<int> others;               // addresses of other devices on the bus: they answer a read at their own
     int answerCount = -1;           // requests answered before the device goes away; -1 for ever
     QList<QByteArray> requests;     // every request, check bytes included
 
@@ -32,8 +36,19 @@ public:
         requests << e.request;
         const quint8 fn = e.function();
         const int reg = e.reg(), count = e.count();
+        if (fn == rtu::WriteSingle && lostWriteReplies.contains(reg)) {
+            if (!ignoredWrites.contains(reg))
+                device.serve(e.request, ++m_nowMs);
+            return noReply(e);
+        }
         if (answerCount >= 0 && requests.size() > answerCount)
             return noReply(e);
+        if (others.contains(e.unit()) && fn == rtu::ReadHolding) {
+            SimDevice other{quint8(e.unit())};
+            e.reply = other.serve(e.request, ++m_nowMs).reply;
+            e.outcome = classifyReply(e.request, e.reply, &e.exceptionCode);
+            return e;
+        }
         if (fn == rtu::ReadHolding && count > 1 && reg != device::ServerAddressRegister) {
             if (blocks == Blocks::Silent)
                 return noReply(e);

@@ -1,5 +1,5 @@
 // The profile core on the simulated device model: the settings model against the command table, JSON
-// out and in (every kind of bad profile), read all with block reads and with the one-register fallback,
+// out and in (every kind of bad profile, files that are not profiles), read all with block reads and with the one-register fallback,
 // compare, write with verify, the address rule, a device that goes away half-way, and cancel.
 #include "device/codec.h"
 #include "bus/deviceio.h"
@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace profile;
 
@@ -72,6 +74,8 @@ private slots:
     void jsonShape();
     void badProfile_data();
     void badProfile();
+    void loadRefusesWhatIsNoProfile_data();
+    void loadRefusesWhatIsNoProfile();
     void readPlanCoversMapInFewestRequests();
     void readAllFallsBackPerBlock_data();
     void readAllFallsBackPerBlock();
@@ -83,6 +87,10 @@ private slots:
     void writeAddressOnlyWhenAskedAndLast_data();
     void writeAddressOnlyWhenAskedAndLast();
     void writeReportsMismatchAndRefusal();
+    void lostWriteReplyIsReadBack_data();
+    void lostWriteReplyIsReadBack();
+    void newAddressWrittenOnlyWhereNobodyAnswers_data();
+    void newAddressWrittenOnlyWhereNobodyAnswers();
     void deviceGoneHalfWay_data();
     void deviceGoneHalfWay();
     void cancelStopsAfterRequestInFlight();
@@ -171,6 +179,16 @@ void TestProfile::badProfile_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("named"); // what the error line must name
     QTest::newRow("not json") << QByteArray("{\"format\": ") << "JSON";
+    QTest::newRow("syntax error: line and column")
+        << QByteArray("{\n  \"format\": \"qm27-profile\"\n  \"version\": 1\n}") << "第 3 行第 3 列";
+    QTest::newRow("syntax error in Chinese") << QByteArray("{\"format\": \"qm27-profile}") << "缺少结尾的引号";
+    QTest::newRow("a key twice") << withSettings(R"({"storage_interval_s": 0,
+                                                      "storage_interval_s": 62})")
+                                 << "settings.storage_interval_s：同一个键出现了两次（第 2 行）";
+    QTest::newRow("a key twice in a channel")
+        << withSettings(R"({"channels": {"T1": {"alarm": true, "alarm": false}}})") << "settings.channels.T1.alarm";
+    QTest::newRow("a key twice, once escaped")
+        << QByteArray(R"({"format": "qm27-profile", "version": 1, "vers\u0069on": 1})") << "version：同一个键";
     QTest::newRow("not an object") << QByteArray("[1]") << "对象";
     QTest::newRow("wrong format") << QByteArray(R"({"format": "other", "version": 1})") << "format";
     QTest::newRow("newer version") << QByteArray(R"({"format": "qm27-profile", "version": 2})") << "version";
@@ -216,6 +234,43 @@ void TestProfile::badProfile()
     QVERIFY(!fromJson(json, &errors));
     QVERIFY(!errors.isEmpty());
     QVERIFY2(errors.join('\n').contains(named), qPrintable(errors.join('\n')));
+}
+
+void TestProfile::loadRefusesWhatIsNoProfile_data()
+{
+    QTest::addColumn<QByteArray>("start");   // the file's first bytes
+    QTest::addColumn<qint64>("size");        // the file's size, made up with zero bytes after start
+    QTest::addColumn<bool>("pipe");          // a named pipe in its place instead, nobody writing
+    QTest::addColumn<QString>("named");
+    const QByteArray valid = withSettings(R"({"reconnect": false})");
+    QTest::newRow("a valid profile, then spaces and garbage past the limit")
+        << valid + QByteArray(int(profile::MaxFileBytes), ' ') + "GARBAGE" << qint64(-1) << false
+        << "文件过大";
+    QTest::newRow("100 MB") << valid << qint64(100) * 1000 * 1000 << false << "文件过大";
+    QTest::newRow("named pipe") << QByteArray() << qint64(-1) << true << "不是普通文件";
+}
+
+void TestProfile::loadRefusesWhatIsNoProfile()
+{
+    QFETCH(QByteArray, start);
+    QFETCH(qint64, size);
+    QFETCH(bool, pipe);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.json"));
+    if (pipe) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(start), start.size());
+        if (size >= 0)
+            QVERIFY(f.resize(size)); // sparse: no 100 MB written
+    }
+    QStringList errors;
+    QVERIFY(!profile::load(path, &errors));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(named), qPrintable(errors.first()));
 }
 
 void TestProfile::readPlanCoversMapInFewestRequests()
@@ -456,6 +511,91 @@ void TestProfile::writeReportsMismatchAndRefusal()
     QCOMPARE(w.items.at(2).state, WriteState::Verified);
 }
 
+void TestProfile::lostWriteReplyIsReadBack_data()
+{
+    QTest::addColumn<bool>("taken");     // whether the device stores the write whose reply is lost
+    QTest::addColumn<int>("answerCount"); // requests answered before the device goes; -1 for ever
+    QTest::addColumn<int>("state");       // of storage_interval_s, the write whose reply is lost
+    QTest::newRow("taken, read back") << true << -1 << int(WriteState::Verified);
+    QTest::newRow("not taken, read back") << false << -1 << int(WriteState::Mismatch);
+    // The read before writing is two requests; the device takes the write and is gone.
+    QTest::newRow("taken, device gone") << true << 2 << int(WriteState::Unknown);
+}
+
+void TestProfile::lostWriteReplyIsReadBack()
+{
+    QFETCH(bool, taken);
+    QFETCH(int, answerCount);
+    QFETCH(int, state);
+    SimRunner runner;
+    runner.lostWriteReplies = {21};
+    if (!taken)
+        runner.ignoredWrites = {21};
+    runner.answerCount = answerCount;
+    BlockMemory memory;
+    Profile target;
+    target.values.insert(QStringLiteral("storage_interval_s"), Value{600, {}});
+    target.values.insert(QStringLiteral("T1.alarm_lower"), Value{-100, {}});
+    Batch batch(runner, {});
+    const WriteResult w = finish(writeProfile(batch, 1, target, {}, memory));
+    // The writes stop at the lost reply; what it wrote is asked for once more.
+    QCOMPARE(w.status, Status::Failed);
+    QCOMPARE(w.failure.outcome, Outcome::NoReply);
+    QCOMPARE(w.items.size(), 2);
+    const WriteItem &lost = w.items.at(0);
+    QCOMPARE(lost.setting->key, QStringLiteral("storage_interval_s"));
+    QCOMPARE(int(lost.state), state);
+    QCOMPARE(w.items.at(1).state, WriteState::NotWritten);
+    QVERIFY(!w.items.at(1).exchange);
+    QCOMPARE(runner.trace().last(), QStringLiteral("1:3/21"));
+    QCOMPARE(runner.device.registerValue(21, 0), quint16(taken ? 600 : 60));
+    if (lost.state == WriteState::Mismatch)
+        QCOMPARE(lost.readBack->number, 60);
+    if (lost.state == WriteState::Unknown)
+        QVERIFY2(stateText(lost).startsWith(QStringLiteral("不确定是否已写入")), qPrintable(stateText(lost)));
+    QCOMPARE(stateCode(lost), state == int(WriteState::Verified)   ? QStringLiteral("verified")
+                              : state == int(WriteState::Mismatch) ? QStringLiteral("differs")
+                                                                   : QStringLiteral("unknown"));
+}
+
+void TestProfile::newAddressWrittenOnlyWhereNobodyAnswers_data()
+{
+    QTest::addColumn<int>("other"); // another device on the bus at this address; 0 for none
+    QTest::newRow("address free") << 0;
+    QTest::newRow("address taken") << 5;
+}
+
+void TestProfile::newAddressWrittenOnlyWhereNobodyAnswers()
+{
+    QFETCH(int, other);
+    SimRunner runner;
+    if (other)
+        runner.others = {other};
+    BlockMemory memory;
+    Profile target;
+    target.values.insert(QStringLiteral("address"), Value{5, {}});
+    target.values.insert(QStringLiteral("backlight_s"), Value{45, {}});
+    Batch batch(runner, {});
+    const WriteResult w = finish(writeProfile(batch, 1, target, {true, false}, memory));
+    // Asked at the new address after the read and before any write.
+    const QStringList trace = runner.trace();
+    QVERIFY(trace.size() > 2);
+    QCOMPARE(trace.at(2), QStringLiteral("5:3/1"));
+    if (!other) {
+        QVERIFY(w.allVerified());
+        QCOMPARE(runner.device.address(), quint8(5));
+        QVERIFY(!w.addressTaken);
+        return;
+    }
+    QCOMPARE(w.status, Status::Failed);
+    QCOMPARE(w.addressTaken, std::optional<quint8>(5));
+    QCOMPARE(trace.size(), 3); // nothing written
+    QCOMPARE(runner.device.address(), quint8(1));
+    QCOMPARE(runner.device.registerValue(91, 0), quint16(30));
+    for (const WriteItem &item : w.items)
+        QCOMPARE(item.state, WriteState::NotWritten);
+}
+
 void TestProfile::deviceGoneHalfWay_data()
 {
     QTest::addColumn<int>("answered"); // requests the device answers before it goes
@@ -465,8 +605,9 @@ void TestProfile::deviceGoneHalfWay_data()
     // The read before writing is 14 requests (the address is not wanted). Gone during it: nothing
     // written; a silent block read is tried once more as a single register before giving up.
     QTest::newRow("during the read") << 7 << 0 << 0 << 7 + 2;
-    // Gone after five writes: those five were written but are not reported as verified.
-    QTest::newRow("during the writes") << 14 + 5 << 0 << 5 << 14 + 5 + 1;
+    // Gone after five writes: those five were written but are not reported as verified; the sixth,
+    // unanswered, is unknown after one more read (its block, then its first register alone).
+    QTest::newRow("during the writes") << 14 + 5 << 0 << 5 << 14 + 5 + 1 + 2;
     // Gone during the read-back after all 79 writes: the first block read back (registers 20-21)
     // verifies those two; register 44 gets no reply and the rest stay unverified.
     QTest::newRow("during the read-back") << 14 + 79 + 1 << 2 << 77 << 14 + 79 + 1 + 1;

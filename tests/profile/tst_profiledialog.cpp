@@ -1,9 +1,11 @@
 // The window's 设备配置 menu and dialog on qm27-sim through the real serial adapter: read all fills the
 // table and the pages (and a channel chosen later shows its own values), compare highlights, saving
-// writes a profile, writing lists the changes, asks first and verifies, and a bad file sends nothing.
+// writes a profile (and keeps the old file when the disk fills), writing lists the changes, asks first
+// and verifies, and a bad file sends nothing.
 #include "ui/devicelink.h"
 #include "link/serialadapter.h"
 #include "profile/profile.h"
+#include "support/filesizelimit.h"
 #include "support/fixedclock.h"
 #include "support/simprocess.h"
 #include "support/syncrunner.h"
@@ -12,6 +14,7 @@
 #include "ui/profiledialog.h"
 
 #include <QComboBox>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -29,6 +32,8 @@ private slots:
     void readAllFillsTableAndPages();
     void compareSaveAndWrite();
     void badFileSendsNothing();
+    void saveOnAFullDiskKeepsTheOldFile();
+    void failedReadLeavesNoOtherDevicesValues();
 
 private:
     QAction *menuEntry(const char *name) const { return m_window->findChild<QAction *>(QLatin1String(name)); }
@@ -125,7 +130,8 @@ void TestProfileDialog::readAllFillsTableAndPages()
     });
     QVERIFY(awaitTask(dialog()->writeLoaded()));
     QVERIFY(asked.contains(QStringLiteral("T2 继电器动作值上限：100.0 → -12.5")));
-    QVERIFY(asked.contains(QStringLiteral("将写入以下 2 项设置")));
+    QVERIFY2(asked.contains(QStringLiteral("将向设备地址 0（%1）写入以下 2 项设置").arg(m_sim->linkPath())),
+             qPrintable(asked));
     QCOMPARE(cell(QStringLiteral("T2.relay_upper"), 2), QStringLiteral("-12.5"));
     awaitTask(dialog()->readAll());
     relayChannel->setCurrentIndex(1);
@@ -164,8 +170,12 @@ void TestProfileDialog::compareSaveAndWrite()
             ->background()
             .color(),
         QColor(255, 236, 140));
-    QVERIFY(
-        d->findChild<QLabel *>(QStringLiteral("profileStatus"))->text().contains(QStringLiteral("2 项不同")));
+    // The address differs too, but counts only when it is to be written.
+    auto *status = d->findChild<QLabel *>(QStringLiteral("profileStatus"));
+    QVERIFY2(status->text().contains(QStringLiteral("1 项不同")), qPrintable(status->text()));
+    d->findChild<QCheckBox *>(QStringLiteral("profileWithAddress"))->setChecked(true);
+    QVERIFY2(status->text().contains(QStringLiteral("2 项不同")), qPrintable(status->text()));
+    d->findChild<QCheckBox *>(QStringLiteral("profileWithAddress"))->setChecked(false);
 
     // Declined: nothing written. Accepted: only the backlight, not the address (not asked for).
     d->setConfirmHandler([](const QString &) { return false; });
@@ -179,6 +189,27 @@ void TestProfileDialog::compareSaveAndWrite()
     QVERIFY(d->findChild<QLabel *>(QStringLiteral("profileStatus"))
                 ->text()
                 .contains(QStringLiteral("已写入并核对 1 项")));
+}
+
+// A read that fails (no device at the address now in the box) clears what the last read showed, so
+// that neither the table nor a save passes another device's values for this one's.
+void TestProfileDialog::failedReadLeavesNoOtherDevicesValues()
+{
+    menuEntry("profileReadAll")->trigger();
+    ProfileDialog *d = dialog();
+    QTRY_VERIFY(d->device() && !d->busy());
+    QVERIFY2(d->windowTitle().contains(QStringLiteral("设备地址 0")), qPrintable(d->windowTitle()));
+    QCOMPARE(cell(QStringLiteral("backlight_s"), 2), QStringLiteral("30"));
+
+    m_window->findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QStringLiteral("7"));
+    QVERIFY(!awaitTask(d->readAll()));
+    QVERIFY(!d->device());
+    QCOMPARE(cell(QStringLiteral("backlight_s"), 2), QString());
+    QCOMPARE(d->windowTitle(), QStringLiteral("设备配置"));
+    QVERIFY(d->findChild<QLabel *>(QStringLiteral("profileStatus"))->text().contains(QStringLiteral("设备地址 7")));
+    const QString path = m_dir.filePath(QStringLiteral("unit7.json"));
+    QVERIFY(!awaitTask(d->saveTo(path)));
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestProfileDialog::badFileSendsNothing()
@@ -197,6 +228,31 @@ void TestProfileDialog::badFileSendsNothing()
     QVERIFY(!awaitTask(d->writeLoaded())); // no file loaded
     QVERIFY(awaitTask(d->readAll()));
     QTRY_COMPARE(m_sim->received().size(), 15); // only the read: nothing else was sent
+}
+
+void TestProfileDialog::saveOnAFullDiskKeepsTheOldFile()
+{
+    menuEntry("profileReadAll")->trigger();
+    ProfileDialog *d = dialog();
+    QTRY_VERIFY(d->device() && !d->busy());
+    QStringList told;
+    d->setMessageHandler([&](const QString &t) { told << t; });
+    const QByteArray old = R"({"format": "qm27-profile", "version": 1})";
+    const QString path = writeFile(QStringLiteral("kept.json"), old);
+    bool saved = true;
+    {
+        // A profile is about 2 KB: the new one stops part-way.
+        FileSizeLimit limit(1000);
+        QVERIFY(limit.isSet());
+        saved = awaitTask(d->saveTo(path));
+    }
+    QVERIFY(!saved);
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(path) && told.first().contains(QStringLiteral("原来的文件保持原样")),
+             qPrintable(told.first()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
 }
 
 QTEST_MAIN(TestProfileDialog)

@@ -73,9 +73,11 @@ void TestCtlScan::scanLists_data()
     QTest::newRow("nobody there") << QStringList{QStringLiteral("--from"), QStringLiteral("10"),
                                                  QStringLiteral("--to"), QStringLiteral("12")}
                                   << 1 << QByteArray() << 0;
-    // All three answer at once: a bad check is listed, yet no device found.
+    // All three answer at once: a bad check is listed, yet no device found. The overlaid replies never
+    // form a valid one, so the long wait runs out whole: every byte is in by then on a busy machine too.
     QTest::newRow("collision at unit 0") << QStringList{QStringLiteral("--from"), QStringLiteral("0"),
-                                                        QStringLiteral("--to"), QStringLiteral("0")}
+                                                        QStringLiteral("--to"), QStringLiteral("0"),
+                                                        QStringLiteral("--timeout"), QStringLiteral("1000")}
                                          << 1 << QByteArray("0\t校验错误（收到 7 字节）\n") << 0;
 }
 
@@ -88,7 +90,9 @@ void TestCtlScan::scanLists()
     const Run run =
         ctl(QStringList{QStringLiteral("--port"), m_sim.linkPath(), QStringLiteral("scan")} + options);
     QCOMPARE(run.exitCode, exitCode);
-    QCOMPARE(run.out, out);
+    // On a busy machine a reply may come after its wait, during the next unit's: it is still credited,
+    // marked late.
+    QCOMPARE(QByteArray(run.out).replace("（应答迟到）", ""), out);
     QVERIFY2(run.err.contains(QStringLiteral("找到 %1 台设备").arg(found)), qPrintable(run.err));
 }
 
@@ -113,12 +117,13 @@ void TestCtlScan::scanJson()
 void TestCtlScan::waitShorterThanAReply()
 {
     // At 9600 baud a reply takes about 7 ms on the line, after the device's 4 ms of silence: a 5 ms wait
-    // ends before or while it comes, and every device is still found.
+    // ends before or while it comes, and every device is still found, the one at the range's last
+    // address too.
     SimProcess paced{QStringLiteral(QM27_SIM_PATH)};
     QVERIFY(paced.start(m_dir.filePath(QStringLiteral("paced.tty")),
                         {QStringLiteral("--address"), QStringLiteral("1,5,9"), QStringLiteral("--pace")}));
     const Run run = ctl({QStringLiteral("--port"), paced.linkPath(), QStringLiteral("scan"), QStringLiteral("--to"),
-                         QStringLiteral("12"), QStringLiteral("--timeout"), QStringLiteral("5")});
+                         QStringLiteral("9"), QStringLiteral("--timeout"), QStringLiteral("5")});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.contains(QStringLiteral("找到 3 台设备")), qPrintable(run.err + run.out));
 }

@@ -60,16 +60,20 @@ void TestPortBox::listOrderAndTooltips()
     box.setEditText(QStringLiteral("COM7"));
     PortInfo com3;
     com3.location = QStringLiteral("COM3");
-    PortInfo ttyS0;
-    ttyS0.location = QStringLiteral("/dev/ttyS0");
-    ui::fillPortList(&box, {usbAdapter(), com3, ttyS0});
+    // The PC's first serial port as the system's list gives it: COM1, the entry already there.
+    QList<PortInfo> ttyS0{PortInfo()};
+    ttyS0[0].location = QStringLiteral("/dev/ttyS0");
+    ttyS0[0].description = QStringLiteral("16550A");
+    applyComNames(ttyS0);
+    ui::fillPortList(&box, {usbAdapter(), com3, ttyS0[0]});
 
-    QCOMPARE(items(&box), (comNames() + QStringList{kLong, QStringLiteral("/dev/ttyS0")}));
+    QCOMPARE(items(&box), (comNames() + QStringList{kLong}));
     QCOMPARE(box.currentText(), QStringLiteral("COM7"));
     QCOMPARE(box.currentIndex(), 6);
     QCOMPARE(box.itemData(12, Qt::ToolTipRole).toString(), portTooltip(usbAdapter()));
     QVERIFY(box.itemData(12, Qt::ToolTipRole).toString().contains(QStringLiteral("USB：10c4:ea60")));
-    QCOMPARE(box.itemData(13, Qt::ToolTipRole).toString(), QStringLiteral("/dev/ttyS0"));
+    QCOMPARE(box.itemData(0, Qt::ToolTipRole).toString(), QStringLiteral("COM1\n设备：/dev/ttyS0\n描述：16550A"));
+    QCOMPARE(box.itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("COM3"));
 
     // A name no longer listed stays in the box, with no entry chosen.
     box.setCurrentIndex(12);

@@ -53,6 +53,8 @@ private slots:
     void tooltip();
     void json();
     void stableNames();
+    void comNames_data();
+    void comNames();
     void order();
     void linksOfAFolder();
     void permissionText_data();
@@ -133,6 +135,31 @@ void TestPortInfo::stableNames()
              (QStringList{QStringLiteral("/dev/serial/by-id/usb-a-if00"), QStringLiteral("/dev/ttyS0"),
                           QStringLiteral("/dev/serial/by-id/usb-b-port0")}));
     QCOMPARE(ports.at(0).location, QStringLiteral("/dev/ttyUSB0"));
+}
+
+void TestPortInfo::comNames_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("stableName"); // given before
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first serial port") << "/dev/ttyS0" << QString() << "COM1";
+    QTest::newRow("twelfth") << "/dev/ttyS11" << QString() << "COM12";
+    QTest::newRow("beyond the port box's twelve") << "/dev/ttyS31" << QString() << "COM32";
+    QTest::newRow("a USB adapter") << "/dev/ttyUSB0" << QString() << "/dev/ttyUSB0";
+    QTest::newRow("another kind of UART") << "/dev/ttySAC0" << QString() << "/dev/ttySAC0";
+    QTest::newRow("a stable name stays") << "/dev/ttyS4" << "/dev/serial/by-id/x" << "/dev/serial/by-id/x";
+}
+
+void TestPortInfo::comNames()
+{
+    QFETCH(QString, location);
+    QFETCH(QString, stableName);
+    QFETCH(QString, name);
+    QList<PortInfo> ports{builtIn(location)};
+    ports[0].stableName = stableName;
+    applyComNames(ports);
+    QCOMPARE(ports.at(0).name(), name);
+    QCOMPARE(ports.at(0).location, location);
 }
 
 void TestPortInfo::order()

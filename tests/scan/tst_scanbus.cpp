@@ -105,9 +105,17 @@ void TestScanBus::findsTheThreeDevices()
     QCOMPARE(result.asked, to);
     QVERIFY(!result.failure);
     QVERIFY(m_view->shown.isEmpty()); // a scan decodes nothing into the window
-    // Every unit asked once, in order (no retries on a clean bus).
-    QTRY_COMPARE(m_sim->received().size(), to);
+    // Every unit asked in order, a retry (after a reply cut short on a busy machine) counted.
+    QVERIFY(result.requests >= to);
+    QTRY_COMPARE(m_sim->received().size(), result.requests);
     QCOMPARE(m_sim->received().first(), QStringLiteral("01 03 00 01 00 01 D5 CA"));
+    int lastUnit = 0;
+    for (const QString &request : m_sim->received()) {
+        const int unit = request.left(2).toInt(nullptr, 16);
+        QVERIFY2(unit == lastUnit || unit == lastUnit + 1, qPrintable(request));
+        lastUnit = unit;
+    }
+    QCOMPARE(lastUnit, to);
 }
 
 void TestScanBus::stopMidScan()

@@ -4,6 +4,7 @@
 #include "link/crc.h"
 #include "link/serialadapter.h"
 #include "support/simprocess.h"
+#include "support/openport.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -244,7 +245,7 @@ void TestSimProcess::servesTheProgramsPort()
     SerialAdapter port;
     port.select(parsePortName(sim.link), nullptr);
     QString error;
-    QVERIFY2(port.open(&error), qPrintable(error));
+    QVERIFY2(openPort(port, &error), qPrintable(error));
 
     QCOMPARE(exchange(port, hex("00 03 00 01 00 01 D4 1B"), 7), hex("00 03 02 00 01 44 44"));
     QVERIFY(sim.logHas(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d{3} rx 00 03 00 01 00 01 D4 1B$)")));
@@ -260,7 +261,7 @@ void TestSimProcess::servesTheProgramsPort()
 
     // A client that closes and opens the port again finds the device still there.
     QVERIFY(port.close(&error));
-    QVERIFY2(port.open(&error), qPrintable(error));
+    QVERIFY2(openPort(port, &error), qPrintable(error));
     QCOMPARE(exchange(port, hex("00 03 00 15 00 01 94 1F"), 7), hex("00 03 02 01 2C 85 C9"));
     QVERIFY(port.close(&error));
 
@@ -301,7 +302,7 @@ void TestSimProcess::answersItsOwnAddressOnly()
     SerialAdapter port;
     port.select(parsePortName(sim.link), nullptr);
     QString error;
-    QVERIFY2(port.open(&error), qPrintable(error));
+    QVERIFY2(openPort(port, &error), qPrintable(error));
 
     port.write(framed("01 03 00 01 00 01"));
     QVERIFY(sim.logHas(QStringLiteral(R"(rx 01 03 00 01 00 01 \w\w \w\w  \(.+\)$)")));
@@ -406,7 +407,7 @@ void TestSimProcess::noiseBeforeEveryThirdReply()
     SerialAdapter port;
     port.select(parsePortName(sim.link), nullptr);
     QString error;
-    QVERIFY2(port.open(&error), qPrintable(error));
+    QVERIFY2(openPort(port, &error), qPrintable(error));
     const QByteArray request = hex("00 03 00 01 00 01 D4 1B");
     const QByteArray reply = hex("00 03 02 00 01 44 44");
     QCOMPARE(exchange(port, request, 7), reply);
@@ -422,7 +423,7 @@ void TestSimProcess::silentReceivesButNeverAnswers()
     SerialAdapter port;
     port.select(parsePortName(sim.link), nullptr);
     QString error;
-    QVERIFY2(port.open(&error), qPrintable(error));
+    QVERIFY2(openPort(port, &error), qPrintable(error));
     QByteArray got;
     port.write(hex("00 03 00 01 00 01 D4 1B"));
     QVERIFY(sim.logHas(QStringLiteral(R"(rx 00 03 00 01 00 01 D4 1B  \(.+\)$)")));

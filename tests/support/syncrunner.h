@@ -7,6 +7,7 @@
 #include "link/exchange.h"
 #include "link/task.h"
 
+#include <QEventLoop>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +22,11 @@ public:
 
     quint64 start(const QByteArray &request, const RequestOptions &options, Done done) override
     {
+        if (request.isEmpty()) { // a pause: no line here to listen to
+            if (done)
+                done(Exchange{});
+            return 0;
+        }
         lastOptions = options;
         if (!deferred) {
             const Exchange e = transact(request);
@@ -65,9 +71,19 @@ T finish(Task<T> task)
 template <typename T>
 T awaitTask(Task<T> task, int timeoutMs = 60000)
 {
+    // A loop of its own rather than QTest::qWaitFor, which sleeps between its looks and so would add
+    // up to 10 ms to every step of a task that benchmarks time.
     std::optional<T> result;
-    task.start([&result](T value) { result = std::move(value); });
-    if (!QTest::qWaitFor([&result] { return result.has_value(); }, timeoutMs))
+    QEventLoop loop;
+    task.start([&result, &loop](T value) {
+        result = std::move(value);
+        loop.quit();
+    });
+    if (!result) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (!result)
         qFatal("a task did not end within %d ms", timeoutMs);
     return std::move(*result);
 }

@@ -25,11 +25,11 @@ class UiFakePort : public FakeSerialPort
 {
 public:
     std::function<void()> onOpen;
-    bool open(QString *error) override
+    void open(Opened done) override
     {
         if (onOpen)
             onOpen();
-        return FakeSerialPort::open(error);
+        FakeSerialPort::open(std::move(done));
     }
 };
 

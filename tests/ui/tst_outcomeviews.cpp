@@ -222,13 +222,13 @@ private slots:
         for (const QString &line : lines.mid(1))
             QVERIFY2(time.match(line.section(QLatin1Char(','), 0, 0)).hasMatch(), qPrintable(line));
         QCOMPARE(lines[1].section(QLatin1Char(','), 1),
-                 QStringLiteral(",0,3,1,1,00 03 00 01 00 01 D4 1B,,not_open,"));
+                 QStringLiteral(",0,3,1,1,00 03 00 01 00 01 D4 1B,,not_open,,1"));
         const QString written = exchangelog::hexBytes(h.port.writes.value(0));
         QCOMPARE(written, exchangelog::hexBytes(rtu::withCrc(hexBytes("010600010007"))));
-        QVERIFY(QRegularExpression(QStringLiteral("^COM3,1,6,1,1,%1,%1,ok,\\d+$").arg(written))
+        QVERIFY(QRegularExpression(QStringLiteral("^COM3,1,6,1,1,%1,%1,ok,\\d+,2$").arg(written))
                     .match(lines[2].section(QLatin1Char(','), 1))
                     .hasMatch());
-        QVERIFY(lines[3].endsWith(QStringLiteral(",refused,")));
+        QVERIFY(lines[3].endsWith(QStringLiteral(",refused,,3")));
         // The model holds the same exchanges: the window's export and the file agree.
         for (int row = 0; row < 3; ++row)
             QCOMPARE(exchangelog::csvLine(h.views()->trafficLog()->exchangeAt(row)), lines[row + 1]);

@@ -55,6 +55,11 @@ private slots:
             << QStringLiteral("读取通信地址：校验错误（收到 15 字节：00 03 00 01 02 03 04 05 06 07 08 09 …）"
                               "——总线上可能有多台设备同时应答，请在“设备地址”中填入要访问的设备的地址")
             << true;
+        // A write to unit 0 reached every device; their echoes collided. Short enough to show whole.
+        QTest::newRow("write at unit 0: every device took it")
+            << exchange(Outcome::BadCheck, "000600150001", "0006001500000106001500", 100,
+                        QStringLiteral("设置背光时间"))
+            << QStringLiteral("设置背光时间：已发给总线上的每台设备（地址 0），应答相互碰撞，未能核对") << true;
         QTest::newRow("write echo differs")
             << exchange(Outcome::Unexpected, "010600010005", "010600010006", 12,
                         QStringLiteral("设置通信地址"))

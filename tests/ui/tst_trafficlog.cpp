@@ -1,6 +1,8 @@
 // The traffic log: rows and columns of exchanges, the bound on rows kept, late upgrades of the right row,
-// clearing; the window's failures-only filter, live updates, export and its failure message.
+// clearing; the window's failures-only filter, live updates, export and its failure messages (a missing
+// folder, a disk that fills).
 #include "link/exchangelog.h"
+#include "support/filesizelimit.h"
 #include "ui/trafficlogmodel.h"
 #include "ui/trafficlogwindow.h"
 
@@ -21,6 +23,7 @@ const QDateTime Start(QDate(2024, 3, 5), QTime(14, 7, 9));
 Exchange exchange(int n, Outcome outcome = Outcome::Ok)
 {
     Exchange e;
+    e.seq = quint64(n) + 1;
     e.time = Start.addMSecs(n * 50);
     e.port = QStringLiteral("/tmp/qm27.tty");
     e.request = QByteArray::fromHex("000300010001D41B");
@@ -93,6 +96,8 @@ private slots:
         model.append(noisy);
         QCOMPARE(model.exchangeAt(0).reply.size(), TrafficLogModel::KeptBytes);
         QVERIFY(cell(model, 0, TrafficLogModel::ReplyColumn).endsWith(QStringLiteral("（共 5000 字节）")));
+        // Exported as the window shows it: the kept bytes and the whole length.
+        QVERIFY(model.csvLineAt(0).contains(QStringLiteral("FF …（共 5000 字节）,bad_check,")));
     }
 
     void keepsTheNewest()
@@ -151,6 +156,30 @@ private slots:
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.exchangeAt(0).time, exchange(30).time);
         QCOMPARE(model.exchangeAt(0).caption, QStringLiteral("读取通信地址"));
+    }
+
+    // A scan asks every address; silence at most of them is no failure, and has a filter of its own.
+    void scanMissesAreNoFailures()
+    {
+        TrafficLogModel model;
+        TrafficLogWindow window(&model);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Exchange miss = exchange(0, Outcome::NoReply);
+        miss.silenceExpected = true;
+        miss.caption = QStringLiteral("查找设备");
+        model.append(miss);
+        model.append(exchange(1, Outcome::NoReply));
+        model.append(exchange(2));
+        QCOMPARE(cell(model, 0, TrafficLogModel::CaptionColumn), QStringLiteral("查找设备"));
+        QCOMPARE(cell(model, 0, TrafficLogModel::OutcomeColumn), QStringLiteral("无设备（100 ms 无应答）"));
+        QCOMPARE(cell(model, 1, TrafficLogModel::OutcomeColumn), QStringLiteral("无应答（100 ms）"));
+
+        window.findChild<QCheckBox *>(QStringLiteral("failuresOnly"))->setChecked(true);
+        QCOMPARE(window.view()->model()->rowCount(), 1); // the unit that should have answered
+        window.findChild<QCheckBox *>(QStringLiteral("failuresOnly"))->setChecked(false);
+        window.findChild<QCheckBox *>(QStringLiteral("hideScanMisses"))->setChecked(true);
+        QCOMPARE(window.view()->model()->rowCount(), 2);
     }
 
     void windowFiltersFailuresLive()
@@ -245,6 +274,19 @@ private slots:
         QTest::mouseClick(exportButton, Qt::LeftButton);
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].startsWith(QStringLiteral("导出通信记录出错：") + target));
+
+        // A disk that fills part-way: told, and an earlier export stays as it was.
+        target = dir.filePath(QStringLiteral("failures.csv"));
+        const QStringList before = readLines(target);
+        {
+            FileSizeLimit limit(64);
+            QVERIFY(limit.isSet());
+            window.findChild<QCheckBox *>(QStringLiteral("failuresOnly"))->setChecked(false);
+            QTest::mouseClick(exportButton, Qt::LeftButton);
+        }
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages[1].contains(QStringLiteral("文件超出了系统允许的大小")), qPrintable(messages[1]));
+        QCOMPARE(readLines(target), before);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "link/winserialadapter.h"
 #include "link/winsystemports.h"
 #include "support/fixedclock.h"
+#include "support/openport.h"
 #include "ui/mainwindow.h"
 
 #include <QComboBox>
@@ -133,7 +134,7 @@ void TestWinSerial::missingPortIsSaidMissing()
     WinSerialAdapter port;
     QString error;
     QVERIFY(port.select(parsePortName(QStringLiteral("COM200")), &error));
-    QVERIFY(!port.open(&error));
+    QVERIFY(!openPort(port, &error));
     QCOMPARE(error, QStringLiteral("找不到该串口"));
     QVERIFY(!port.isOpen());
 }
@@ -143,10 +144,10 @@ void TestWinSerial::exchangeWithTheDevice()
     WinSerialAdapter port;
     QString error;
     QVERIFY(port.select(m_port, &error));
-    QVERIFY2(port.open(&error), qPrintable(error));
+    QVERIFY2(openPort(port, &error), qPrintable(error));
     QVERIFY(port.isOpen());
     QString again;
-    QVERIFY(!port.open(&again));
+    QVERIFY(!openPort(port, &again));
     QCOMPARE(again, QStringLiteral("串口已经打开"));
 
     port.write(ReadAddress);
@@ -165,15 +166,15 @@ void TestWinSerial::readsAgainAfterReopening()
     WinSerialAdapter first;
     QString error;
     QVERIFY(first.select(m_port, &error));
-    QVERIFY2(first.open(&error), qPrintable(error));
+    QVERIFY2(openPort(first, &error), qPrintable(error));
     QVERIFY(first.close(&error));
     WinSerialAdapter second;
     QVERIFY(second.select(m_port, &error));
-    QVERIFY2(second.open(&error), qPrintable(error));
+    QVERIFY2(openPort(second, &error), qPrintable(error));
     second.write(ReadAddress);
     QCOMPARE(receive(second, AddressReply.size()), AddressReply);
     QVERIFY(second.close(&error));
-    QVERIFY2(first.open(&error), qPrintable(error));
+    QVERIFY2(openPort(first, &error), qPrintable(error));
     first.write(ReadAddress);
     QCOMPARE(receive(first, AddressReply.size()), AddressReply);
 }
@@ -183,7 +184,7 @@ void TestWinSerial::discardInputDropsWhatArrived()
     WinSerialAdapter port;
     QString error;
     QVERIFY(port.select(m_port, &error));
-    QVERIFY2(port.open(&error), qPrintable(error));
+    QVERIFY2(openPort(port, &error), qPrintable(error));
     QSignalSpy events(&port, &SerialPortInterface::commEvent);
     port.write(ReadAddress);
     QVERIFY(events.wait(3000));
@@ -201,7 +202,7 @@ void TestWinSerial::anyPortCarriesComNames()
     QString error;
     QVERIFY(port.select(m_port, &error));
     QVERIFY(!port.isNetwork());
-    QVERIFY2(port.open(&error), qPrintable(error));
+    QVERIFY2(openPort(port, &error), qPrintable(error));
     QCOMPARE(port.frameSilenceMs(), 4);
     port.write(ReadAddress);
     QCOMPARE(receive(port, AddressReply.size()), AddressReply);
