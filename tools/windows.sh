@@ -268,6 +268,7 @@ export WINEQT_QPA_PLATFORM=offscreen
 # The server is started first, on its own, so that its output on leaving goes nowhere.
 mkdir -p "$WINEPREFIX"
 wineserver -k >/dev/null 2>&1 || true
+wineserver -w
 wineserver -p >/dev/null 2>&1
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Making the Wine prefix $WINEPREFIX"
@@ -338,7 +339,28 @@ for _ in $(seq 200); do grep -q '^tcp ' "$WORK/winsim.out" 2>/dev/null && break;
 WIN_TCP_PORT=$(tr -d '\r' <"$WORK/winsim.out" | sed -n 's/^tcp .*:\([0-9]*\)$/\1/p')
 (cd "$APP" && wine_run ./qm27ctl.exe --port "tcp://127.0.0.1:$WIN_TCP_PORT" read) | profile_of >"$WORK/winsim.profile"
 diff -u "$WORK/linux.profile" "$WORK/winsim.profile"
-kill "$SIM_PID"; wait "$SIM_PID" 2>/dev/null || true; SIM_PID=
+# Ctrl+C (Wine turns SIGINT into the console's Ctrl+C) ends it as an ordinary exit.
+kill -INT "$SIM_PID"
+for _ in $(seq 100); do kill -0 "$SIM_PID" 2>/dev/null || break; sleep 0.1; done
+status=0; wait "$SIM_PID" || status=$?; SIM_PID=
+[ "$status" = 0 ] || { echo "qm27-sim.exe did not end cleanly on Ctrl+C ($status)" >&2; exit 1; }
+
+step "qm27ctl.exe --port COM5 write, Ctrl+C"
+# A profile that differs from the device's everywhere, written at the line's own pace: Ctrl+C stops the
+# write after the request in flight, reports and exits with 128 + SIGINT, as SIGINT does on Linux.
+sed 's/100\.0/90.0/g; s/20\.0/25.0/g' "$WORK/com5.profile" >"$WORK/other.profile"
+start_sim write --pace --link "$WINEPREFIX/dosdevices/com5"
+(cd "$APP" && exec env LANG=$WINE_LANG wine ./qm27ctl.exe --port COM5 write "$(winpath "$WORK/other.profile")" \
+    >/dev/null 2>"$WORK/write.err") &
+CTL_PID=$!
+for _ in $(seq 100); do grep -Eq ' rx 00 (06|10) ' "$WORK/write.log" && break; sleep 0.1; done
+kill -INT "$CTL_PID"
+status=0; wait "$CTL_PID" || status=$?
+[ "$status" = 130 ] && grep -aq '收到信号 2' "$WORK/write.err" || {
+    cat "$WORK/write.err" >&2
+    echo "qm27ctl.exe write did not stop on Ctrl+C as on SIGINT ($status)" >&2
+    exit 1
+}
 
 # 3. The window: started with --port NAME --open, its "读取通信地址" button clicked with the mouse, the
 # device's address 7 in the box beside it (the box starts with 1) and the exchange in its --log file;

@@ -3,7 +3,9 @@
 // exactly what the driver holds, which completes at once. (Asking for more than is there and relying on
 // the timeouts to return early is what Windows documents, but Wine's driver then waits for the whole
 // buffer.) The read's event wakes the event loop through a QWinEventNotifier. Writes are overlapped
-// too, so a request never blocks the window while it goes out at 9600 baud.
+// too, so a request never blocks the window while it goes out at 9600 baud; they start from the event
+// loop, so that the bytes written in one go leave in one piece, without a gap the devices would take for
+// the end of a frame.
 #include "winserialadapter.h"
 
 #include "linklog.h"
@@ -25,6 +27,7 @@ struct WinSerialAdapter::Io
     DWORD readSize = 1; // the size of the read in progress
     bool readPending = false;
     bool writePending = false;
+    bool writeScheduled = false; // a start of the queued bytes waits in the event queue
     bool losing = false; // a loss is being reported; the port is closed from the event queue
 
     enum class Outcome { NotYet, Done, Failed };
@@ -296,8 +299,18 @@ void WinSerialAdapter::write(const QByteArray &bytes)
     if (!isOpen() || m_io->losing || bytes.isEmpty())
         return;
     m_queued.append(bytes);
-    if (!m_io->writePending)
-        startWrite();
+    if (m_io->writePending || m_io->writeScheduled)
+        return;
+    m_io->writeScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // Closing drops what was queued; a port opened again since starts on its own bytes.
+            m_io->writeScheduled = false;
+            if (isOpen() && !m_io->writePending && !m_queued.isEmpty())
+                startWrite();
+        },
+        Qt::QueuedConnection);
 }
 
 void WinSerialAdapter::startWrite()

@@ -62,13 +62,8 @@ class TestExchangeLog : public QObject
 private slots:
     void initTestCase()
     {
-        // A zone east of UTC, so that the offset shows in every time field. Windows' C runtime knows no
-        // zone names, only its own notation.
-#ifdef Q_OS_WIN
-        qputenv("TZ", "CST-8");
-#else
+        // A zone east of UTC, so that the offset shows in every time field.
         qputenv("TZ", "Asia/Shanghai");
-#endif
         tzset();
         QCOMPARE(QDateTime(QDate(2024, 3, 5), QTime(12, 0)).offsetFromUtc(), 8 * 3600);
     }

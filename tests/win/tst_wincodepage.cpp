@@ -55,7 +55,7 @@ class NoPort : public SerialPortInterface
 {
 public:
     bool select(const PortName &, QString *) override { return true; }
-    bool open(QString *) override { return false; }
+    void open(Opened done) override { done(false, QStringLiteral("no port here")); }
     bool close(QString *) override { return true; }
     bool isOpen() const override { return false; }
     void write(const QByteArray &) override {}
