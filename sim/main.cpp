@@ -1,11 +1,9 @@
 // qm27-sim: simulated QM27 devices on a pseudo-terminal (and on TCP), for trying qm27-config without
 // hardware and for the end-to-end tests. Prints the port's path on the first line of standard output.
-#include "ptyserver.h"
 #include "tcpserver.h"
 
 #include <QCoreApplication>
 #include <QSet>
-#include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
@@ -13,9 +11,16 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+
+#ifdef Q_OS_WIN
+#include "link/consolebreak_win.h"
+#else
+#include "ptyserver.h"
+#include <QSocketNotifier>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -72,7 +77,11 @@ struct Options
     SimLine::Options line;
     bool log = false;
     bool single = false;
+#ifdef Q_OS_WIN
+    bool pty = false; // Windows has no pseudo-terminals: TCP only
+#else
     bool pty = true;
+#endif
     std::optional<TcpEndpoint> tcp;
     QString linkPath;
     bool help = false;
@@ -194,6 +203,10 @@ Options parseOptions(const QStringList &args)
             usageError(QStringLiteral("多余的参数“%1”。").arg(name));
         }
     }
+#ifdef Q_OS_WIN
+    if (!opts.tcp)
+        usageError(QStringLiteral("Windows 上没有伪终端，须给出 --tcp。"));
+#endif
     if (!opts.pty && !opts.tcp)
         usageError(QStringLiteral("--no-pty 须同时给出 --tcp，否则没有可连接的地方。"));
     if (!opts.pty && !opts.linkPath.isEmpty())
@@ -201,6 +214,7 @@ Options parseOptions(const QStringList &args)
     return opts;
 }
 
+#ifndef Q_OS_WIN
 // SIGINT and SIGTERM reach the event loop through this pair, so the exit runs as ordinary code.
 int signalPipe[2] = {-1, -1};
 
@@ -260,6 +274,7 @@ void removeLink(const QString &linkPath, const QString &target)
     if (n >= 0 && QByteArray(buf, n) == target.toLocal8Bit())
         ::unlink(path.constData());
 }
+#endif
 
 } // namespace
 
@@ -279,12 +294,16 @@ int main(int argc, char *argv[])
     }
 
     QCoreApplication app(argc, argv);
+#ifdef Q_OS_WIN
+    onConsoleBreak([] { QCoreApplication::quit(); });
+#else
     if (!watchSignals()) {
         std::fprintf(stderr, "qm27-sim: 无法设置信号处理：%s\n", std::strerror(errno));
         return ExitFailure;
     }
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] { QCoreApplication::quit(); });
+#endif
 
     QElapsedTimer clock;
     clock.start();
@@ -292,6 +311,7 @@ int main(int argc, char *argv[])
     bus.setSingleRegisterReads(opts.single);
 
     QString error;
+#ifndef Q_OS_WIN
     std::unique_ptr<PtyServer> pty;
     if (opts.pty) {
         pty = std::make_unique<PtyServer>(bus, opts.line, clock, opts.log);
@@ -300,6 +320,7 @@ int main(int argc, char *argv[])
             return ExitFailure;
         }
     }
+#endif
     std::unique_ptr<TcpServer> tcp;
     if (opts.tcp) {
         tcp = std::make_unique<TcpServer>(bus, opts.line, clock, opts.log);
@@ -309,6 +330,7 @@ int main(int argc, char *argv[])
             return ExitFailure;
         }
     }
+#ifndef Q_OS_WIN
     if (pty && !opts.linkPath.isEmpty() && !makeLink(opts.linkPath, pty->clientPath(), &error)) {
         std::fprintf(stderr, "qm27-sim: %s\n", error.toLocal8Bit().constData());
         return ExitFailure;
@@ -316,12 +338,15 @@ int main(int argc, char *argv[])
 
     if (pty)
         std::printf("%s\n", pty->clientPath().toLocal8Bit().constData());
+#endif
     if (tcp)
         std::printf("tcp %s\n", tcp->endpoint().toLocal8Bit().constData());
     std::fflush(stdout);
 
     const int rc = app.exec();
+#ifndef Q_OS_WIN
     if (pty && !opts.linkPath.isEmpty())
         removeLink(opts.linkPath, pty->clientPath());
+#endif
     return rc;
 }

@@ -13,17 +13,23 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <optional>
 #include <utility>
 
+#ifdef Q_OS_WIN
+#include "link/consolebreak_win.h"
+#else
+#include <QSocketNotifier>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
+#ifndef Q_OS_WIN
 // The signals reach the event loop through this pair: the handler only writes the signal's number.
 int signalPair[2] = {-1, -1};
 
@@ -34,6 +40,7 @@ void onSignal(int signal)
     [[maybe_unused]] const ssize_t n = ::write(signalPair[1], &byte, 1);
     errno = saved;
 }
+#endif
 
 int caughtSignal = 0;
 QPointer<Batch> batchToCancel; // the batch a signal cancels
@@ -225,6 +232,17 @@ int Cli::requireOneDeviceAtUnit0(ExchangeRunner &runner)
 
 void Cli::cancelOnSignal(Batch &batch)
 {
+#ifdef Q_OS_WIN
+    // Ctrl+C, Ctrl+Break and closing the console window count as SIGINT does elsewhere.
+    static const bool watched = (onConsoleBreak([] {
+                                     if (caughtSignal == 0)
+                                         caughtSignal = SIGINT;
+                                     if (batchToCancel)
+                                         batchToCancel->cancel();
+                                 }),
+                                 true);
+    Q_UNUSED(watched);
+#else
     if (signalPair[0] < 0) {
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPair) != 0)
             return; // the default action stays: the process ends at once
@@ -245,6 +263,7 @@ void Cli::cancelOnSignal(Batch &batch)
         for (const int signal : {SIGTERM, SIGINT, SIGHUP})
             ::sigaction(signal, &sa, nullptr);
     }
+#endif
     batchToCancel = &batch;
     if (caughtSignal != 0)
         batch.cancel();

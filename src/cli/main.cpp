@@ -9,6 +9,10 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_WIN
+#include "utf8console_win.h"
+#endif
+
 namespace {
 
 QString overview(const QCommandLineParser &parser)
@@ -32,6 +36,9 @@ QString overview(const QCommandLineParser &parser)
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_WIN
+    const Utf8Console console;
+#endif
     // Requests run on the event loop of the application object.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qm27ctl"));

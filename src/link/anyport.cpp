@@ -3,8 +3,12 @@
 #include "anyport.h"
 
 #include "portname.h"
-#include "serialadapter.h"
 #include "tcpadapter.h"
+#ifdef Q_OS_WIN
+#include "winserialadapter.h"
+#else
+#include "serialadapter.h"
+#endif
 
 AnyPort::AnyPort(QObject *parent)
     : SerialPortInterface(parent), m_serial(new SerialAdapter(this)), m_tcp(new TcpAdapter(this)),

@@ -4,7 +4,12 @@
 
 #include "serialport.h"
 
+#ifdef Q_OS_WIN
+class WinSerialAdapter;
+using SerialAdapter = WinSerialAdapter;
+#else
 class SerialAdapter;
+#endif
 class TcpAdapter;
 
 class AnyPort : public SerialPortInterface

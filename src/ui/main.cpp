@@ -3,13 +3,16 @@
 #include "commands/commands.h"
 #include "controls.h"
 #include "link/anyport.h"
-#include "link/serialadapter.h"
 #include "link/systemports.h"
 #include "mainwindow.h"
 #include "outcomeviews.h"
 #include "portbox.h"
-#include "quitsignals.h"
 #include "settings/cfggrid.h"
+#ifdef Q_OS_WIN
+#include "sessionend_win.h"
+#else
+#include "quitsignals.h"
+#endif
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -88,9 +91,15 @@ int main(int argc, char *argv[])
     // SIGTERM, SIGINT and SIGHUP close the windows like the user does, so that the port is closed (its
     // lock file removed) and the settings saved before the program ends. Made first, so it
     // also holds back a signal that comes while the port is being closed on the way out.
+#ifndef Q_OS_WIN
     const QuitSignals quitSignals;
+#endif
     // The adapter outlives the window, whose link holds it.
     AnyPort port;
+#ifdef Q_OS_WIN
+    // Windows has no such signals; logging off or shutting down does the same through its messages.
+    ui::closeOnSessionEnd(&port);
+#endif
     const commands::SystemClock clock;
     MainWindow window(&port, SettingsFile::defaultPath(), &clock);
     // The port box lists the system's ports, read again as its list opens and as adapters come and go.

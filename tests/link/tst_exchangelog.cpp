@@ -62,8 +62,13 @@ class TestExchangeLog : public QObject
 private slots:
     void initTestCase()
     {
-        // A zone east of UTC, so that the offset shows in every time field.
+        // A zone east of UTC, so that the offset shows in every time field. Windows' C runtime knows no
+        // zone names, only its own notation.
+#ifdef Q_OS_WIN
+        qputenv("TZ", "CST-8");
+#else
         qputenv("TZ", "Asia/Shanghai");
+#endif
         tzset();
         QCOMPARE(QDateTime(QDate(2024, 3, 5), QTime(12, 0)).offsetFromUtc(), 8 * 3600);
     }
