@@ -88,7 +88,9 @@ void StatusLine::showExchange(const Exchange &exchange)
     m_shownTime = exchange.time;
     m_shownRequest = exchange.request;
     m_fullText = textFor(exchange);
-    m_failure = exchange.outcome != Outcome::Ok;
+    // Silence at an address a scan asks is an answer (nobody there), not a failure.
+    m_failure = exchange.outcome != Outcome::Ok &&
+                !(exchange.silenceExpected && exchange.outcome == Outcome::NoReply);
     m_icon->setVisible(m_failure);
     QPalette palette = this->palette();
     if (m_failure)

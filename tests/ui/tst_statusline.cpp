@@ -60,6 +60,9 @@ private slots:
             << exchange(Outcome::BadCheck, "000600150001", "0006001500000106001500", 100,
                         QStringLiteral("设置背光时间"))
             << QStringLiteral("设置背光时间：已发给总线上的每台设备（地址 0），应答相互碰撞，未能核对") << true;
+        Exchange scanMiss = exchange(Outcome::NoReply, "070300010001", "", 100, QStringLiteral("查找设备"));
+        scanMiss.silenceExpected = true;
+        QTest::newRow("scan miss") << scanMiss << QStringLiteral("查找设备：无设备（100 ms 无应答）") << false;
         QTest::newRow("write echo differs")
             << exchange(Outcome::Unexpected, "010600010005", "010600010006", 12,
                         QStringLiteral("设置通信地址"))
