@@ -36,6 +36,18 @@ struct Exchange
     qint64 elapsedMs = -1;    // last request byte written to reply accepted; for NoReply/BadCheck the wait
     bool late = false;        // Ok from a reply that came after the wait had ended
     bool silenceExpected = false; // silence is an answer here (a scan asking an address), not a failure
+
+    // Nobody answered where silence is an answer: a scan's empty address.
+    static bool isScanMiss(Outcome outcome, bool silenceExpected)
+    {
+        return silenceExpected && outcome == Outcome::NoReply;
+    }
+    // Anything but Ok, and but a scan's empty address.
+    static bool isFailure(Outcome outcome, bool silenceExpected)
+    {
+        return outcome != Outcome::Ok && !isScanMiss(outcome, silenceExpected);
+    }
+    bool failed() const { return isFailure(outcome, silenceExpected); }
     QString caption;          // what the user asked for, in the window's words ("读取通信地址"); may be empty
 
     // Fields of the request: unit, function, first register and register count (for a function 6 write,

@@ -282,30 +282,20 @@ bool RequestEngine::endsWithUnit(const QByteArray &request, const QByteArray &by
     return !request.isEmpty() && !bytes.isEmpty() && request.front() != 0 && bytes.back() == request.front();
 }
 
-bool RequestEngine::lateReplyUnderWay() const
+std::optional<qsizetype> RequestEngine::lateReplyStart() const
 {
-    for (const Unanswered &u : m_unanswered) {
-        if (framing::findReply(u.exchange.request, m_lateRx).kind == framing::Found::Kind::Partial ||
-            endsWithUnit(u.exchange.request, m_lateRx))
-            return true;
-    }
-    return false;
-}
-
-bool RequestEngine::lateHolds(const QByteArray &rx) const
-{
-    // rx are the newest bytes of m_lateRx; they belong to a late reply begun at or before their start.
-    const qsizetype rxStart = m_lateRx.size() - rx.size();
-    if (rxStart < 0)
-        return false;
+    std::optional<qsizetype> start;
     for (const Unanswered &u : m_unanswered) {
         const framing::Found found = framing::findReply(u.exchange.request, m_lateRx);
-        if (found.kind == framing::Found::Kind::Partial && found.at <= rxStart)
-            return true;
-        if (endsWithUnit(u.exchange.request, m_lateRx) && rx.size() == 1)
-            return true;
+        qsizetype at = -1;
+        if (found.kind == framing::Found::Kind::Partial)
+            at = found.at;
+        else if (endsWithUnit(u.exchange.request, m_lateRx))
+            at = m_lateRx.size() - 1;
+        if (at >= 0 && (!start || at < *start))
+            start = at;
     }
-    return false;
+    return start;
 }
 
 void RequestEngine::tryComplete()
@@ -329,7 +319,8 @@ void RequestEngine::onTimeout()
         return;
     const framing::Found found = framing::findReply(m_exchange.request, m_rx);
     const bool ownUnderWay = found.kind == framing::Found::Kind::Partial || endsWithUnit(m_exchange.request, m_rx);
-    const bool lateUnderWay = lateReplyUnderWay();
+    const std::optional<qsizetype> lateStart = lateReplyStart();
+    const bool lateUnderWay = lateStart.has_value();
     const int silence = m_port->frameSilenceMs();
     const bool talking = m_lastByte.isValid() && m_lastByte.elapsed() < silence;
     // The line still talking, or a reply begun and not yet whole (an adapter may hold bytes back for
@@ -342,7 +333,10 @@ void RequestEngine::onTimeout()
     }
     Exchange e = m_exchange;
     e.elapsedMs = std::max(0, m_current->options.waitMs) + m_extendedMs;
-    if (m_rx.isEmpty() || (lateUnderWay && !ownUnderWay && lateHolds(m_rx))) {
+    // m_rx are the newest bytes of m_lateRx: all of them belong to the late reply when it began at or
+    // before their start.
+    const bool lateHoldsAll = lateUnderWay && *lateStart <= m_lateRx.size() - m_rx.size();
+    if (m_rx.isEmpty() || (lateHoldsAll && !ownUnderWay)) {
         // Nothing, or only the start of an earlier request's reply, which stays to be matched.
         e.outcome = Outcome::NoReply;
     } else {

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <optional>
 
 class SerialPortInterface;
 struct PortName;
@@ -83,10 +84,9 @@ private:
     void opened(const QString &portText);
     // bytes end in the unit that request asks: the first byte of its reply may have come.
     static bool endsWithUnit(const QByteArray &request, const QByteArray &bytes);
-    // The start of a reply to an unanswered exchange has come, not yet all of it.
-    bool lateReplyUnderWay() const;
-    // rx (the bytes the request in flight received) are all part of such a reply.
-    bool lateHolds(const QByteArray &rx) const;
+    // Where in m_lateRx the earliest reply to an unanswered exchange that has begun, and not yet all
+    // come, starts; nothing when none is under way.
+    std::optional<qsizetype> lateReplyStart() const;
     struct Queued
     {
         quint64 ticket = 0;

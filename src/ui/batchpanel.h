@@ -48,6 +48,8 @@ public:
     void setBusy(bool busy);
     void showProgress(int done, int total);
     void setOptions(const RequestOptions &options) { m_options = options; }
+    const RequestOptions &options() const { return m_options; }
+    ExchangeRunner &runner() const { return m_runner; }
 
     void setStatus(const QString &text, bool bad = false);
     // A question with the two answers' texts; true for yes.

@@ -33,7 +33,7 @@ const QColor FailureColour(255, 200, 200);
 
 BusView::BusView(ExchangeRunner &runner, const RequestOptions &options, BlockMemory &memory,
                  const commands::Clock *clock, QWidget *parent)
-    : QDialog(parent), m_runner(runner), m_waitMs(options.waitMs), m_memory(memory), m_clock(clock)
+    : QDialog(parent), m_memory(memory), m_clock(clock)
 {
     setObjectName(QStringLiteral("busView"));
     setWindowTitle(QStringLiteral("总线设备"));
@@ -137,14 +137,14 @@ BusView::~BusView()
 
 Task<bool> BusView::scanBus(int from, int to)
 {
-    const scan::Options options{from, to, std::max(scan::ShortestWaitMs, m_waitMs)};
+    const scan::Options options{from, to, std::max(scan::ShortestWaitMs, m_panel->options().waitMs)};
     if (const QString error = scan::optionsError(options); !error.isEmpty()) {
         m_panel->tell(error);
         co_return false;
     }
     m_from->setValue(from);
     m_to->setValue(to);
-    m_scanner = std::make_unique<scan::Scanner>(m_runner);
+    m_scanner = std::make_unique<scan::Scanner>(m_panel->runner());
     m_scanner->setCaption(QStringLiteral("查找设备"));
     m_panel->setBusy(true);
     m_panel->setStatus(QStringLiteral("正在查找设备…"));

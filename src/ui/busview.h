@@ -60,11 +60,7 @@ public:
     // The port closed: the devices found there are forgotten.
     void forget();
     void setPortText(const QString &text) { m_portText = text; }
-    void setOptions(const RequestOptions &options)
-    {
-        m_panel->setOptions(options);
-        m_waitMs = options.waitMs;
-    }
+    void setOptions(const RequestOptions &options) { m_panel->setOptions(options); }
     // Tests answer the questions and take the messages instead of modal boxes.
     void setConfirmHandler(std::function<bool(const QString &)> handler)
     {
@@ -94,9 +90,7 @@ private:
     // The names of the settings that differ, for a row's verdict.
     static QString differenceNames(const QList<profile::Difference> &differences);
 
-    ExchangeRunner &m_runner;
     BatchPanel *m_panel;
-    int m_waitMs; // each scanned address waits this long
     profile::BlockMemory &m_memory;
     const commands::Clock *m_clock;
     QString m_portText;

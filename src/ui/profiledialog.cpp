@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -344,7 +345,13 @@ void ProfileDialog::updateTitle()
 
 QString ProfileDialog::refresh()
 {
-    int differences = 0;
+    // What compare finds (the address only when it is to be written too), where the device gave a value.
+    QSet<const Setting *> differing;
+    if (m_file && m_device)
+        for (const Difference &d : compare(*m_file, *m_device, m_withAddress->isChecked()))
+            if (d.device)
+                differing.insert(d.setting);
+    const int differences = int(differing.size());
     for (int row = 0; row < settings().size(); ++row) {
         const Setting &s = settings().at(row);
         const std::optional<Value> device =
@@ -356,10 +363,7 @@ QString ProfileDialog::refresh()
             deviceText = QStringLiteral("（设备不提供）");
         m_table->item(row, DeviceColumn)->setText(deviceText);
         m_table->item(row, FileColumn)->setText(file ? displayText(s, *file) : QString());
-        // The address differs on every other device; it counts only when it is to be written too.
-        const bool counted = s.meaning != device::Meaning::Address || m_withAddress->isChecked();
-        const bool differs = device && file && !s.readOnly() && counted && *device != *file;
-        differences += differs;
+        const bool differs = differing.contains(&s);
         const auto state = m_written.constFind(s.key);
         const bool failed = state != m_written.cend() && *state != WriteState::Verified;
         const QBrush brush = failed ? QBrush(FailureColour) : differs ? QBrush(DifferenceColour) : QBrush();

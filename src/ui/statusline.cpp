@@ -89,8 +89,7 @@ void StatusLine::showExchange(const Exchange &exchange)
     m_shownRequest = exchange.request;
     m_fullText = textFor(exchange);
     // Silence at an address a scan asks is an answer (nobody there), not a failure.
-    m_failure = exchange.outcome != Outcome::Ok &&
-                !(exchange.silenceExpected && exchange.outcome == Outcome::NoReply);
+    m_failure = exchange.failed();
     m_icon->setVisible(m_failure);
     QPalette palette = this->palette();
     if (m_failure)

@@ -159,8 +159,8 @@ QVariant TrafficLogModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
     const Row &r = rowAt(index.row());
-    const bool scanMiss = r.silenceExpected && Outcome(r.outcome) == Outcome::NoReply;
-    const bool failed = Outcome(r.outcome) != Outcome::Ok && !scanMiss;
+    const bool scanMiss = Exchange::isScanMiss(Outcome(r.outcome), r.silenceExpected);
+    const bool failed = Exchange::isFailure(Outcome(r.outcome), r.silenceExpected);
     // The roles a view asks for every cell it paints come first, without unpacking the row.
     switch (role) {
     case FailedRole:

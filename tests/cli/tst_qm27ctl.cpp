@@ -112,6 +112,8 @@ private:
     // A profile file with every setting changed, from the device at sim (unit 1), whose log is then
     // cleared.
     QString changedProfile(SimProcess &sim);
+    // qm27ctl writing a profile that differs everywhere to a paced device: many seconds of requests.
+    void startLongWrite(QProcess &p);
     bool startSim(SimProcess &sim, const QStringList &options = {});
     QStringList port(const SimProcess &sim) const { return {QStringLiteral("--port"), sim.linkPath()}; }
     QString file(const QString &name) const { return m_dir.filePath(name); }
@@ -454,6 +456,16 @@ void TestQm27ctl::logKeepsWholeLinesWhenDiskFills()
         QCOMPARE(line.count(','), lines.first().count(','));
 }
 
+void TestQm27ctl::startLongWrite(QProcess &p)
+{
+    QVERIFY(startSim(*m_a, {QStringLiteral("--pace")}));
+    const QString changed = changedProfile(*m_a);
+    QVERIFY(!changed.isEmpty());
+    p.start(QStringLiteral(QM27CTL_PATH), port(*m_a) << QStringLiteral("--unit") << QStringLiteral("1")
+                                                     << QStringLiteral("write") << changed);
+    QVERIFY(p.waitForStarted(10000));
+}
+
 QString TestQm27ctl::changedProfile(SimProcess &sim)
 {
     const Run read = qm27ctl(port(sim) << QStringLiteral("--unit") << QStringLiteral("1") << QStringLiteral("read"));
@@ -615,13 +627,10 @@ void TestQm27ctl::signalEndsWriteWithReport_data()
 void TestQm27ctl::signalEndsWriteWithReport()
 {
     QFETCH(int, signal);
-    QVERIFY(startSim(*m_a, {QStringLiteral("--pace")}));
-    const QString changed = changedProfile(*m_a);
-    QVERIFY(!changed.isEmpty());
     QProcess p;
-    p.start(QStringLiteral(QM27CTL_PATH), port(*m_a) << QStringLiteral("--unit") << QStringLiteral("1")
-                                                     << QStringLiteral("write") << changed);
-    QVERIFY(p.waitForStarted(10000));
+    startLongWrite(p);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(writesIn(m_a->received()) >= 3, 30000);
     const QString lock = lockFileOf(m_a->ttyPath());
     QVERIFY2(!lock.isEmpty(), qPrintable(m_a->ttyPath()));
@@ -642,14 +651,11 @@ void TestQm27ctl::signalEndsWriteWithReport()
 
 void TestQm27ctl::oneLockPerDevice()
 {
-    QVERIFY(startSim(*m_a, {QStringLiteral("--pace")}));
-    const QString changed = changedProfile(*m_a);
-    QVERIFY(!changed.isEmpty());
     // One program holds the device under its link's name...
     QProcess p;
-    p.start(QStringLiteral(QM27CTL_PATH), port(*m_a) << QStringLiteral("--unit") << QStringLiteral("1")
-                                                     << QStringLiteral("write") << changed);
-    QVERIFY(p.waitForStarted(10000));
+    startLongWrite(p);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(writesIn(m_a->received()) >= 1, 30000);
     // ...another, opening it by its own name, is told it is taken.
     const Run r = qm27ctl({QStringLiteral("--port"), m_a->ttyPath(), QStringLiteral("--unit"), QStringLiteral("1"),
