@@ -19,6 +19,7 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build ccache qt6-base-dev qt6-serialport-dev libgl-dev qt6-qpa-plugins
+                qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
                 fonts-noto-cjk fonts-arphic-ukai)
 # What the test suite needs beyond the build: the validators of the menu entry and the metadata.
 TEST_PACKAGES=(desktop-file-utils appstream)

@@ -17,6 +17,7 @@ done
 START=$(date +%s)
 TRIPLE=x86_64-w64-mingw32
 WIN_PACKAGES=(g++-mingw-w64-x86-64-posix dpkg-dev cmake ninja-build ccache qt6-base-dev qt6-base-dev-tools
+              qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
               zip)
 TEST_PACKAGES=(wine wine64 xvfb imagemagick xauth xdotool locales)
 # Everything of the Windows build that is not the checkout's lives here, shared by every checkout.

@@ -1,6 +1,8 @@
 // The shared parts of qm27ctl: subcommand argument parsing, the link opened on demand, output helpers.
 #include "cli.h"
 
+#include "lang/lang.h"
+
 #include "progressbar.h"
 
 #include "link/anyport.h"
@@ -119,6 +121,8 @@ int Cli::parse(QCommandLineParser &parser, const QStringList &args, const QStrin
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("显示本命令的用法。"));
     parser.addOption(help);
+    // Read by main before the parsers (lang::install); accepted after the command too.
+    parser.addOption(lang::option());
     if (!parser.parse(args))
         return usage(parser.errorText(), command);
     if (parser.isSet(help)) {

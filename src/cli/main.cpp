@@ -3,6 +3,7 @@
 #include "cli.h"
 
 #include "commands/commands.h"
+#include "lang/lang.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -43,6 +44,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qm27ctl"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QM27_VERSION));
+    if (!lang::install(QCoreApplication::arguments()))
+        return Cli::usage(lang::unknownLanguageMessage(lang::requestedIn(QCoreApplication::arguments())));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -66,7 +69,7 @@ int main(int argc, char *argv[])
         QStringLiteral("log"),
         QStringLiteral("把每个请求、应答及结果追加到 CSV 文件（与窗口的通信记录格式相同）。"),
         QStringLiteral("FILE"));
-    parser.addOptions({help, version, port, unit, timeout, log});
+    parser.addOptions({help, version, port, unit, timeout, log, lang::option()});
     parser.addPositionalArgument(QStringLiteral("COMMAND"), QStringLiteral("要执行的命令（见下）。"));
     parser.addPositionalArgument(QStringLiteral("ARGS"), QStringLiteral("命令的参数与选项。"),
                                  QStringLiteral("[ARGS...]"));

@@ -1,7 +1,9 @@
 // qm27-config: the configuration tool's entry point. Options: --port NAME puts NAME into the port box,
-// --open opens it at start as "打开" does, --log FILE appends every exchange to FILE as CSV.
+// --open opens it at start as "打开" does, --log FILE appends every exchange to FILE as CSV, --lang
+// en|zh chooses the language.
 #include "commands/commands.h"
 #include "controls.h"
+#include "lang/lang.h"
 #include "link/anyport.h"
 #include "link/systemports.h"
 #include "mainwindow.h"
@@ -42,6 +44,7 @@ struct Options
         parser.addOption(port);
         parser.addOption(open);
         parser.addOption(log);
+        parser.addOption(lang::option());
     }
 };
 
@@ -58,15 +61,24 @@ bool asksForHelpOrVersion(int argc, char *argv[])
     return false;
 }
 
+int unknownLanguage()
+{
+    std::fprintf(stderr, "qm27-config: %s\n",
+                 qUtf8Printable(lang::unknownLanguageMessage(lang::requestedIn(QCoreApplication::arguments()))));
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("qm27-config"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QM27_VERSION));
-    const Options options;
     if (asksForHelpOrVersion(argc, argv)) {
         QCoreApplication plain(argc, argv);
+        if (!lang::install(QCoreApplication::arguments()))
+            return unknownLanguage();
+        const Options options;
         QCommandLineParser parser;
         options.addTo(parser);
         parser.process(plain); // prints the help and ends the program
@@ -75,6 +87,9 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    if (!lang::install(QCoreApplication::arguments()))
+        return unknownLanguage();
+    const Options options;
     QCommandLineParser parser;
     options.addTo(parser);
     const QCommandLineOption &portOption = options.port;
