@@ -219,13 +219,17 @@ bool save(const QString &path, const QByteArray &bytes, QString *error, bool *ol
         *oldFileLost = false;
     const auto fail = [error](const QString &what, const QString &why) {
         if (error)
-            *error = why.isEmpty() ? what : QCoreApplication::translate("files", "%1（%2）", "a failure and the system's reason").arg(what, why);
+            *error = why.isEmpty() ? what
+                                   : QCoreApplication::translate("files", "%1（%2）",
+                                                                 "a failure and the system's reason")
+                                         .arg(what, why);
         return false;
     };
     // Replacing a named pipe or a device with a regular file is not this program's business, and writing
     // into one could wait for ever.
     if (!notRegularText(path).isEmpty())
-        return fail(QCoreApplication::translate("files", "不是普通文件（而是文件夹、命名管道或设备），不能写入"), {});
+        return fail(
+            QCoreApplication::translate("files", "不是普通文件（而是文件夹、命名管道或设备），不能写入"), {});
 
     // In a folder the user may not write, QSaveFile can only write the file in place, which cuts it when
     // the disk is full: its old bytes are kept to put back.
@@ -246,7 +250,8 @@ bool save(const QString &path, const QByteArray &bytes, QString *error, bool *ol
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(QCoreApplication::translate("files", "无法在该位置创建或写入文件"), reasonText(file.errorString()));
+        return fail(QCoreApplication::translate("files", "无法在该位置创建或写入文件"),
+                    reasonText(file.errorString()));
     // What fits the write buffer reaches the disk, and a full disk is noticed, only in flush(); commit()
     // would rename a cut file over the old one without looking at that error.
     const qint64 written = file.write(bytes);
@@ -264,7 +269,8 @@ bool save(const QString &path, const QByteArray &bytes, QString *error, bool *ol
         return failAndRestore(QCoreApplication::translate("files", "写入文件时出错，磁盘可能已满"), why);
     }
     if (!file.commit())
-        return failAndRestore(QCoreApplication::translate("files", "无法用新内容替换原来的文件"), reasonText(file.errorString()));
+        return failAndRestore(QCoreApplication::translate("files", "无法用新内容替换原来的文件"),
+                              reasonText(file.errorString()));
     return true;
 }
 

@@ -71,7 +71,8 @@ QString cutHexBytes(const QByteArray &bytes, qsizetype keep, qsizetype size, Mar
         size = bytes.size();
     QString text = hexBytes(bytes.left(keep));
     if (size > std::min(keep, bytes.size()))
-        text += (marker == Marker::File ? QString::fromUtf8(Cut) : QCoreApplication::translate("exchangelog", Cut))
+        text += (marker == Marker::File ? QString::fromUtf8(Cut)
+                                        : QCoreApplication::translate("exchangelog", Cut))
                     .arg(size);
     return text;
 }
@@ -147,13 +148,14 @@ bool ExchangeLogFile::open(const QString &path, QString *error)
     // An older version's log has fewer columns: lines of this one would not line up with its header.
     const QByteArray firstLine = first.trimmed();
     if (firstLine.startsWith("time,") && header.startsWith(firstLine + ','))
-        return fail(QCoreApplication::translate("exchangelog",
-                                                "文件是旧版本程序的通信记录，列与本版本不同（本版本的表头：%1），"
-                                                "不在其后追加；请另选一个文件")
+        return fail(QCoreApplication::translate(
+                        "exchangelog", "文件是旧版本程序的通信记录，列与本版本不同（本版本的表头：%1），"
+                                       "不在其后追加；请另选一个文件")
                         .arg(exchangelog::csvHeader()));
-    return fail(QCoreApplication::translate("exchangelog",
-                                            "文件已有内容，但第一行不是通信记录的表头（%1），不在其后追加；请另选一个文件")
-                    .arg(exchangelog::csvHeader()));
+    return fail(
+        QCoreApplication::translate(
+            "exchangelog", "文件已有内容，但第一行不是通信记录的表头（%1），不在其后追加；请另选一个文件")
+            .arg(exchangelog::csvHeader()));
 }
 
 bool ExchangeLogFile::append(const Exchange &exchange, QString *error)

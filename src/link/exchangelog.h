@@ -27,7 +27,8 @@ QString hexBytes(const QByteArray &bytes);
 enum class Marker { Shown, File };
 // The first keep bytes of bytes as hexBytes does, followed by " …（共 N 字节）" when there were more; N is
 // size when given (bytes may already be a cut copy), else bytes.size().
-QString cutHexBytes(const QByteArray &bytes, qsizetype keep, qsizetype size = -1, Marker marker = Marker::Shown);
+QString cutHexBytes(const QByteArray &bytes, qsizetype keep, qsizetype size = -1,
+                    Marker marker = Marker::Shown);
 
 // Bytes of a request or a reply kept on one line: every frame the device speaks fits; a burst of garbage
 // (a noisy line, a peer that is not a device) is cut, its full length still given, so that a line stays

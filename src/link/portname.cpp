@@ -10,8 +10,9 @@ const QString TcpScheme = QStringLiteral("tcp://");
 
 QString tcpFormatHint()
 {
-    return QCoreApplication::translate("portname", "TCP 地址应写作 tcp://主机:端口，例如 tcp://192.168.1.10:502 或 "
-                                                   "tcp://[::1]:502，端口为 1 到 65535。");
+    return QCoreApplication::translate("portname",
+                                       "TCP 地址应写作 tcp://主机:端口，例如 tcp://192.168.1.10:502 或 "
+                                       "tcp://[::1]:502，端口为 1 到 65535。");
 }
 
 bool hasBlankOrSlash(QStringView s)
@@ -34,16 +35,19 @@ PortName tcpName(const QString &text)
     if (host.startsWith(QLatin1Char('['))) {
         // An IPv6 literal: its colons sit inside the brackets.
         if (!host.endsWith(QLatin1Char(']')) || host.size() < 3 || !host.contains(QLatin1Char(':'))) {
-            name.error = QCoreApplication::translate("portname", "TCP 地址中的 IPv6 地址无效。\n%1").arg(tcpFormatHint());
+            name.error = QCoreApplication::translate("portname", "TCP 地址中的 IPv6 地址无效。\n%1")
+                             .arg(tcpFormatHint());
             return name;
         }
         host = host.mid(1, host.size() - 2);
     } else if (host.contains(QLatin1Char(':')) || host.contains(QLatin1Char(']'))) {
-        name.error = QCoreApplication::translate("portname", "TCP 地址中的 IPv6 地址要放在方括号里。\n%1").arg(tcpFormatHint());
+        name.error = QCoreApplication::translate("portname", "TCP 地址中的 IPv6 地址要放在方括号里。\n%1")
+                         .arg(tcpFormatHint());
         return name;
     }
     if (host.isEmpty() || hasBlankOrSlash(host)) {
-        name.error = QCoreApplication::translate("portname", "TCP 地址缺少主机名，或主机名无效。\n%1").arg(tcpFormatHint());
+        name.error = QCoreApplication::translate("portname", "TCP 地址缺少主机名，或主机名无效。\n%1")
+                         .arg(tcpFormatHint());
         return name;
     }
     bool digitsOnly = !port.isEmpty() && port.size() <= 5;

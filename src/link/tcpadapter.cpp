@@ -82,9 +82,9 @@ std::optional<QString> TcpAdapter::greetingProblem(const QByteArray &first)
     text = text.simplified();
     if (text.size() > 80)
         text = text.left(80) + QChar(0x2026);
-    return QCoreApplication::translate("tcpadapter",
-                                       "串口服务器发来的是文字而不是总线数据：“%1”。该串口可能正被其他程序或连接占用，"
-                                       "请在服务器上查看；也请确认它处于透明传输模式")
+    return QCoreApplication::translate(
+               "tcpadapter", "串口服务器发来的是文字而不是总线数据：“%1”。该串口可能正被其他程序或连接占用，"
+                             "请在服务器上查看；也请确认它处于透明传输模式")
         .arg(text);
 }
 
@@ -94,8 +94,9 @@ bool TcpAdapter::select(const PortName &name, QString *error)
     if (m_connecting)
         refusal = QCoreApplication::translate("tcpadapter", "正在连接，请稍候");
     else if (name.kind != PortName::Kind::Tcp)
-        refusal = name.kind == PortName::Kind::Invalid ? name.error
-                                                       : QCoreApplication::translate("tcpadapter", "网络连接不能打开串口：%1").arg(name.text);
+        refusal = name.kind == PortName::Kind::Invalid
+                      ? name.error
+                      : QCoreApplication::translate("tcpadapter", "网络连接不能打开串口：%1").arg(name.text);
     if (!refusal.isEmpty()) {
         if (error)
             *error = refusal;

@@ -153,7 +153,9 @@ bool WinSerialAdapter::select(const PortName &name, QString *error)
         m_number = name.number;
         return true;
     case PortName::Kind::Path:
-        refusal = QCoreApplication::translate("serialport", "Windows 上请用 COMn 形式的串口名（如 COM3），而不是：%1").arg(name.text);
+        refusal = QCoreApplication::translate("serialport",
+                                              "Windows 上请用 COMn 形式的串口名（如 COM3），而不是：%1")
+                      .arg(name.text);
         break;
     case PortName::Kind::Tcp:
         refusal = QCoreApplication::translate("serialport", "串口不能打开 TCP 地址：%1").arg(name.text);
@@ -190,7 +192,8 @@ void WinSerialAdapter::open(Opened done)
         const DWORD code = GetLastError();
         CloseHandle(handle);
         // Something that opens as COMn but is no serial port (a printer port mapped there, say).
-        return fail(QCoreApplication::translate("serialport", "该设备不是串口（%1）").arg(systemMessage(code)));
+        return fail(
+            QCoreApplication::translate("serialport", "该设备不是串口（%1）").arg(systemMessage(code)));
     }
     setLine(dcb);
     if (!SetCommState(handle, &dcb) || !SetCommTimeouts(handle, &timeouts)) {

@@ -131,13 +131,17 @@ bool SettingsFile::write(int line, int field, const QString &text, QString *erro
     // The caller names the file; the description says what went wrong, and whether the old file stayed.
     const auto fail = [&](const QString &what, bool oldFileKept = true) {
         if (error)
-            *error = (oldFileKept ? QCoreApplication::translate("settings", "%1。\n设置文件保持原样，没有改动。")
-                                  : QCoreApplication::translate("settings", "%1。\n原来的设置文件也没能恢复，其中的设置已丢失。"))
+            *error = (oldFileKept
+                          ? QCoreApplication::translate("settings", "%1。\n设置文件保持原样，没有改动。")
+                          : QCoreApplication::translate("settings",
+                                                        "%1。\n原来的设置文件也没能恢复，其中的设置已丢失。"))
                          .arg(what);
         return false;
     };
     if (!inGrid(field, line))
-        return fail(QCoreApplication::translate("settings", "设置项的位置超出范围：第 %1 行第 %2 项").arg(line).arg(field));
+        return fail(QCoreApplication::translate("settings", "设置项的位置超出范围：第 %1 行第 %2 项")
+                        .arg(line)
+                        .arg(field));
     m_grid.setCell(field, line, text);
 
     // The user's configuration folder is made on the first save.
