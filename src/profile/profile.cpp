@@ -96,10 +96,12 @@ std::optional<Value> jsonValue(const Setting &s, const QJsonValue &v, const QStr
 {
     const auto refuse = [&](const QString &why = {}) -> std::optional<Value> {
         if (why.isEmpty())
-            *errors << QCoreApplication::translate("profile", "%1：应为%2，实际为 %3").arg(path, allowedText(s), compact(v));
+            *errors << QCoreApplication::translate("profile", "%1：应为%2，实际为 %3")
+                           .arg(path, allowedText(s), compact(v));
         else
             *errors << QCoreApplication::translate("profile", "%1：应为%2，实际为 %3（%4）")
-                           .arg(path, allowedText(s), compact(v), QString(why).replace(QLatin1Char('\n'), QString()));
+                           .arg(path, allowedText(s), compact(v),
+                                QString(why).replace(QLatin1Char('\n'), QString()));
         return std::nullopt;
     };
     switch (s.kind) {
@@ -259,7 +261,8 @@ QStringList duplicateKeys(const QByteArray &json)
                 level.wantKey = false;
                 level.lastKey = key;
                 if (level.keys.contains(key))
-                    found << QCoreApplication::translate("profile", "%1：同一个键出现了两次（第 %2 行），无法确定用哪一个")
+                    found << QCoreApplication::translate(
+                                 "profile", "%1：同一个键出现了两次（第 %2 行），无法确定用哪一个")
                                  .arg(level.path.isEmpty() ? key : level.path + u'.' + key)
                                  .arg(line);
                 level.keys.insert(key);
@@ -319,7 +322,8 @@ QString allowedText(const Setting &s)
         return QCoreApplication::translate("profile", " %1 到 %2 之间的数（精确到 0.1）")
             .arg(device::tenthsText(device::TenthsRange.low), device::tenthsText(device::TenthsRange.high));
     case Kind::Text:
-        return QCoreApplication::translate("profile", "最多 %1 个半角字符的文本").arg(device::MaxServerAddressLength);
+        return QCoreApplication::translate("profile", "最多 %1 个半角字符的文本")
+            .arg(device::MaxServerAddressLength);
     default: {
         const Range r = rangeOf(s);
         return QCoreApplication::translate("profile", " %1 到 %2 之间的整数").arg(r.low).arg(r.high);
@@ -348,7 +352,8 @@ std::optional<Value> parseValueText(const Setting &s, const QString &text, QStri
         QString why;
         value = textValue(text, &why);
         if (!value) {
-            *error = QCoreApplication::translate("profile", "%1：%2", "a setting's key and why its value is refused")
+            *error = QCoreApplication::translate("profile", "%1：%2",
+                                                 "a setting's key and why its value is refused")
                          .arg(s.key, why.replace(QLatin1Char('\n'), QString()));
             return std::nullopt;
         }
@@ -360,7 +365,8 @@ std::optional<Value> parseValueText(const Setting &s, const QString &text, QStri
         break;
     }
     if (!value)
-        *error = QCoreApplication::translate("profile", "%1：应为%2，实际为“%3”").arg(s.key, allowedText(s), text);
+        *error =
+            QCoreApplication::translate("profile", "%1：应为%2，实际为“%3”").arg(s.key, allowedText(s), text);
     return value;
 }
 
@@ -391,7 +397,8 @@ commands::Request buildWrite(const Setting &s, const Value &v, quint8 unit)
     const int number = r.encoding == device::Encoding::OnOff ? (v.number ? 1 : 0) : v.number;
     const std::optional<quint16> word = device::encodeWord(r.encoding, number);
     if (!word)
-        return commands::refused(QCoreApplication::translate("profile", "%1：应为%2，实际为 %3").arg(s.key, allowedText(s), valueText(s, v)));
+        return commands::refused(QCoreApplication::translate("profile", "%1：应为%2，实际为 %3")
+                                     .arg(s.key, allowedText(s), valueText(s, v)));
     request.frame = device::writeRequest(unit, r, std::max(0, s.channel), *word);
     request.monitorCount = int(request.frame.size()) + 2;
     return request;
@@ -467,7 +474,8 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
     if (pe.error != QJsonParseError::NoError) {
         // Qt's offset is just past the character it stumbled on, except for garbage after the end.
         const qsizetype at = pe.error == QJsonParseError::GarbageAtEnd ? pe.offset : pe.offset - 1;
-        *errors << QCoreApplication::translate("profile", "不是有效的 JSON：%1：%2").arg(positionText(json, at), syntaxErrorText(pe.error));
+        *errors << QCoreApplication::translate("profile", "不是有效的 JSON：%1：%2")
+                       .arg(positionText(json, at), syntaxErrorText(pe.error));
         return std::nullopt;
     }
     if (const QStringList repeated = duplicateKeys(json); !repeated.isEmpty()) {
@@ -480,7 +488,8 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
     }
     const QJsonObject top = doc.object();
     if (top.value(QLatin1String("format")) != QJsonValue(FormatName)) {
-        *errors << QCoreApplication::translate("profile", "format：应为 \"qm27-profile\"，实际为 %1（这不是 QM27 配置文件）")
+        *errors << QCoreApplication::translate(
+                       "profile", "format：应为 \"qm27-profile\"，实际为 %1（这不是 QM27 配置文件）")
                        .arg(compact(top.value(QLatin1String("format"))));
         return std::nullopt;
     }
@@ -493,7 +502,8 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
         return std::nullopt;
     }
     if (vnum > FormatVersion) {
-        *errors << QCoreApplication::translate("profile", "version：文件的版本 %1 比本程序能读的版本 %2 新，请使用新版程序")
+        *errors << QCoreApplication::translate(
+                       "profile", "version：文件的版本 %1 比本程序能读的版本 %2 新，请使用新版程序")
                        .arg(compact(version))
                        .arg(FormatVersion);
         return std::nullopt;
@@ -514,7 +524,8 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
         if (port.isString())
             p.port = port.toString();
         else if (!port.isUndefined() && !port.isNull())
-            errs << QCoreApplication::translate("profile", "source.port：应为文本，实际为 %1").arg(compact(port));
+            errs << QCoreApplication::translate("profile", "source.port：应为文本，实际为 %1")
+                        .arg(compact(port));
         const double u = unit.toDouble(-1);
         if (unit.isDouble() && u == std::floor(u) && u >= 0 && u <= commands::MaxUnitAddress)
             p.unit = int(u);
@@ -526,9 +537,11 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
             p.time = QDateTime::fromString(time.toString(), Qt::ISODate);
         if ((time.isString() && !p.time.isValid()) ||
             (!time.isString() && !time.isUndefined() && !time.isNull()))
-            errs << QCoreApplication::translate("profile", "source.time：应为 ISO 8601 时间文本，实际为 %1").arg(compact(time));
+            errs << QCoreApplication::translate("profile", "source.time：应为 ISO 8601 时间文本，实际为 %1")
+                        .arg(compact(time));
     } else if (!source.isUndefined() && !source.isNull()) {
-        errs << QCoreApplication::translate("profile", "source：应为 JSON 对象，实际为 %1").arg(compact(source));
+        errs << QCoreApplication::translate("profile", "source：应为 JSON 对象，实际为 %1")
+                    .arg(compact(source));
     }
 
     const auto take = [&](const Setting *s, const QJsonValue &v) {
@@ -555,7 +568,8 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
                 const QString prefix = QStringLiteral("settings.channels.") + channel;
                 const QJsonValue fields = co.value(channel);
                 if (!fields.isObject()) {
-                    errs << QCoreApplication::translate("profile", "%1：应为 JSON 对象，实际为 %2").arg(prefix, compact(fields));
+                    errs << QCoreApplication::translate("profile", "%1：应为 JSON 对象，实际为 %2")
+                                .arg(prefix, compact(fields));
                     continue;
                 }
                 const QJsonObject fo = fields.toObject();
@@ -565,10 +579,12 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
                         take(findSetting(channel + QLatin1Char('.') + field), fo.value(field));
             }
         } else if (!channels.isUndefined()) {
-            errs << QCoreApplication::translate("profile", "settings.channels：应为 JSON 对象，实际为 %1").arg(compact(channels));
+            errs << QCoreApplication::translate("profile", "settings.channels：应为 JSON 对象，实际为 %1")
+                        .arg(compact(channels));
         }
     } else if (!settingsValue.isUndefined()) {
-        errs << QCoreApplication::translate("profile", "settings：应为 JSON 对象，实际为 %1").arg(compact(settingsValue));
+        errs << QCoreApplication::translate("profile", "settings：应为 JSON 对象，实际为 %1")
+                    .arg(compact(settingsValue));
     }
 
     const QJsonValue figures = top.value(QLatin1String("figures"));
@@ -578,7 +594,8 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
         if (o.contains(QLatin1String("stored_records")))
             take(findSetting(QStringLiteral("stored_records")), o.value(QLatin1String("stored_records")));
     } else if (!figures.isUndefined()) {
-        errs << QCoreApplication::translate("profile", "figures：应为 JSON 对象，实际为 %1").arg(compact(figures));
+        errs << QCoreApplication::translate("profile", "figures：应为 JSON 对象，实际为 %1")
+                    .arg(compact(figures));
     }
 
     if (!errs.isEmpty()) {
