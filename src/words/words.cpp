@@ -11,7 +11,8 @@ namespace {
 // A text of this file as its reader wants it: translated for people, the Chinese source for JSON.
 QString say(Wording wording, const char *source)
 {
-    return wording == Wording::Untranslated ? QString::fromUtf8(source) : QCoreApplication::translate("words", source);
+    return wording == Wording::Untranslated ? QString::fromUtf8(source)
+                                            : QCoreApplication::translate("words", source);
 }
 
 // Two upper-case hex digits, as exception codes are written.
@@ -52,17 +53,23 @@ QString outcomeText(const Exchange &exchange, Wording wording)
 {
     switch (exchange.outcome) {
     case Outcome::Ok:
-        return exchange.late ? say(wording, QT_TRANSLATE_NOOP("words", "成功（迟到，%1 ms）")).arg(exchange.elapsedMs)
-                             : say(wording, QT_TRANSLATE_NOOP("words", "成功（%1 ms）")).arg(exchange.elapsedMs);
+        return exchange.late
+                   ? say(wording, QT_TRANSLATE_NOOP("words", "成功（迟到，%1 ms）")).arg(exchange.elapsedMs)
+                   : say(wording, QT_TRANSLATE_NOOP("words", "成功（%1 ms）")).arg(exchange.elapsedMs);
     case Outcome::NoReply:
-        return exchange.silenceExpected ? say(wording, QT_TRANSLATE_NOOP("words", "无设备（%1 ms 无应答）")).arg(exchange.elapsedMs)
-                                        : say(wording, QT_TRANSLATE_NOOP("words", "无应答（%1 ms）")).arg(exchange.elapsedMs);
+        return exchange.silenceExpected
+                   ? say(wording, QT_TRANSLATE_NOOP("words", "无设备（%1 ms 无应答）"))
+                         .arg(exchange.elapsedMs)
+                   : say(wording, QT_TRANSLATE_NOOP("words", "无应答（%1 ms）")).arg(exchange.elapsedMs);
     case Outcome::BadCheck:
-        return say(wording, QT_TRANSLATE_NOOP("words", "校验错误（收到 %1 字节）")).arg(exchange.reply.size());
+        return say(wording, QT_TRANSLATE_NOOP("words", "校验错误（收到 %1 字节）"))
+            .arg(exchange.reply.size());
     case Outcome::Incomplete:
-        return say(wording, QT_TRANSLATE_NOOP("words", "应答未收完（收到 %1 字节）")).arg(exchange.reply.size());
+        return say(wording, QT_TRANSLATE_NOOP("words", "应答未收完（收到 %1 字节）"))
+            .arg(exchange.reply.size());
     case Outcome::Exception:
-        return say(wording, QT_TRANSLATE_NOOP("words", "设备拒绝——%1（%2）")).arg(exceptionName(exchange.exceptionCode, wording), hexByte(exchange.exceptionCode));
+        return say(wording, QT_TRANSLATE_NOOP("words", "设备拒绝——%1（%2）"))
+            .arg(exceptionName(exchange.exceptionCode, wording), hexByte(exchange.exceptionCode));
     case Outcome::Unexpected:
         return say(wording, QT_TRANSLATE_NOOP("words", "应答不符（写入可能未生效）"));
     case Outcome::Refused:
@@ -84,7 +91,8 @@ QString answerText(const Answer &answer, Wording wording)
             .arg(answer.address.value_or(0));
     }
     case Outcome::Unexpected:
-        return say(wording, QT_TRANSLATE_NOOP("words", "应答不符：%1")).arg(exchangelog::hexBytes(answer.exchange.reply));
+        return say(wording, QT_TRANSLATE_NOOP("words", "应答不符：%1"))
+            .arg(exchangelog::hexBytes(answer.exchange.reply));
     default:
         return outcomeText(answer.exchange, wording);
     }
@@ -107,14 +115,17 @@ QString stateText(const WriteItem &item, Wording wording)
     case WriteState::Verified:
         return say(wording, QT_TRANSLATE_NOOP("words", "已写入并核对"));
     case WriteState::Mismatch:
-        return say(wording, QT_TRANSLATE_NOOP("words", "已写入，但读回的值为 %1")).arg(valueText(*item.setting, *item.readBack));
+        return say(wording, QT_TRANSLATE_NOOP("words", "已写入，但读回的值为 %1"))
+            .arg(valueText(*item.setting, *item.readBack));
     case WriteState::Unverified:
         return say(wording, QT_TRANSLATE_NOOP("words", "设备已应答写入，但未能读回核对"));
     case WriteState::Unknown:
         return say(wording, QT_TRANSLATE_NOOP("words", "不确定是否已写入：写入时%1，读回核对也没有结果"))
-            .arg(item.exchange ? outcomeText(*item.exchange, wording) : say(wording, QT_TRANSLATE_NOOP("words", "无应答")));
+            .arg(item.exchange ? outcomeText(*item.exchange, wording)
+                               : say(wording, QT_TRANSLATE_NOOP("words", "无应答")));
     case WriteState::NotWritten:
-        return item.exchange ? say(wording, QT_TRANSLATE_NOOP("words", "未写入：%1")).arg(outcomeText(*item.exchange, wording))
+        return item.exchange ? say(wording, QT_TRANSLATE_NOOP("words", "未写入：%1"))
+                                   .arg(outcomeText(*item.exchange, wording))
                              : say(wording, QT_TRANSLATE_NOOP("words", "未写入"));
     }
     return {};
