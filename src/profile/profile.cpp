@@ -47,6 +47,20 @@ QString compact(const QJsonValue &v)
     return s;
 }
 
+// A message of several lines on one: a line ending in a Chinese full stop runs straight on, one ending in
+// ASCII punctuation (an English sentence) goes on after a blank.
+QString oneLine(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('\n'))
+            out += text.at(i);
+        else if (i > 0 && text.at(i - 1).unicode() < 0x80)
+            out += QLatin1Char(' ');
+    }
+    return out;
+}
+
 struct Range
 {
     double low, high;
@@ -101,7 +115,7 @@ std::optional<Value> jsonValue(const Setting &s, const QJsonValue &v, const QStr
         else
             *errors << QCoreApplication::translate("profile", "%1：应为%2，实际为 %3（%4）")
                            .arg(path, allowedText(s), compact(v),
-                                QString(why).replace(QLatin1Char('\n'), QString()));
+                                oneLine(why));
         return std::nullopt;
     };
     switch (s.kind) {
@@ -354,7 +368,7 @@ std::optional<Value> parseValueText(const Setting &s, const QString &text, QStri
         if (!value) {
             *error = QCoreApplication::translate("profile", "%1：%2",
                                                  "a setting's key and why its value is refused")
-                         .arg(s.key, why.replace(QLatin1Char('\n'), QString()));
+                         .arg(s.key, oneLine(why));
             return std::nullopt;
         }
         break;
