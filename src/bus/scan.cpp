@@ -6,6 +6,7 @@
 #include "device/rtuframe.h"
 #include "profile/settingsmodel.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMap>
 
@@ -47,11 +48,17 @@ QString optionsError(const Options &options)
 {
     const auto inRange = [](int unit) { return unit >= LowestUnit && unit <= HighestUnit; };
     if (!inRange(options.from) || !inRange(options.to))
-        return QStringLiteral("设备地址应在 %1 到 %2 之间").arg(LowestUnit).arg(HighestUnit);
+        return QCoreApplication::translate("scan", "设备地址应在 %1 到 %2 之间")
+            .arg(LowestUnit)
+            .arg(HighestUnit);
     if (options.from > options.to)
-        return QStringLiteral("起始地址 %1 大于结束地址 %2").arg(options.from).arg(options.to);
+        return QCoreApplication::translate("scan", "起始地址 %1 大于结束地址 %2")
+            .arg(options.from)
+            .arg(options.to);
     if (options.waitMs < ShortestWaitMs || options.waitMs > LongestWaitMs)
-        return QStringLiteral("等待时间应在 %1 到 %2 毫秒之间").arg(ShortestWaitMs).arg(LongestWaitMs);
+        return QCoreApplication::translate("scan", "等待时间应在 %1 到 %2 毫秒之间")
+            .arg(ShortestWaitMs)
+            .arg(LongestWaitMs);
     return QString();
 }
 

@@ -1,6 +1,7 @@
 // Typed numbers and unit addresses, typed values to register contents, the clock and text-block writes.
 #include "commands.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QTime>
 #include <algorithm>
@@ -125,9 +126,11 @@ QString rangeHint(device::Encoding encoding, const QLocale &locale)
     const QLocale l = plainLocale(locale);
     const device::Range r = device::rangeOf(encoding);
     if (encoding == device::Encoding::Tenths)
-        return QStringLiteral("请输入 %1 到 %2 之间的数（精确到 %3）。")
-            .arg(l.toString(r.low / 10.0, 'f', 1), l.toString(r.high / 10.0, 'f', 1), l.toString(0.1, 'f', 1));
-    return QStringLiteral("请输入 %1 到 %2 之间的数。").arg(l.toString(r.low), l.toString(r.high));
+        return QCoreApplication::translate("commands", "请输入 %1 到 %2 之间的数（精确到 %3）。")
+            .arg(l.toString(r.low / 10.0, 'f', 1), l.toString(r.high / 10.0, 'f', 1),
+                 l.toString(0.1, 'f', 1));
+    return QCoreApplication::translate("commands", "请输入 %1 到 %2 之间的数。")
+        .arg(l.toString(r.low), l.toString(r.high));
 }
 
 } // namespace
@@ -144,17 +147,20 @@ std::optional<quint16> encodeTyped(device::Encoding encoding, const QString &typ
 {
     const Parsed p = parseNumber(typed, locale);
     if (p.kind == Parse::Empty) {
-        *error = QStringLiteral("没有输入数值。\n") + rangeHint(encoding, locale);
+        *error =
+            QCoreApplication::translate("commands", "没有输入数值。\n%1").arg(rangeHint(encoding, locale));
         return std::nullopt;
     }
     if (p.kind == Parse::NotNumber) {
-        *error = quoted(typed.trimmed()) + QStringLiteral("不是有效的数值。\n") + rangeHint(encoding, locale);
+        *error = QCoreApplication::translate("commands", "%1不是有效的数值。\n%2")
+                     .arg(quoted(typed.trimmed()), rangeHint(encoding, locale));
         return std::nullopt;
     }
     const device::Range r = device::rangeOf(encoding);
     const double n = roundHalfEven(encoding == device::Encoding::Tenths ? p.value * 10.0 : p.value);
     if (!(n >= r.low && n <= r.high)) {
-        *error = quoted(typed.trimmed()) + QStringLiteral("超出范围。\n") + rangeHint(encoding, locale);
+        *error = QCoreApplication::translate("commands", "%1超出范围。\n%2")
+                     .arg(quoted(typed.trimmed()), rangeHint(encoding, locale));
         return std::nullopt;
     }
     return device::encodeWord(encoding, int(n));
@@ -174,11 +180,12 @@ QString unitAddressError(const QString &text, const QLocale &locale)
     if (parseUnitAddress(text, locale))
         return {};
     const QString hint =
-        QStringLiteral("设备地址应为 0 到 %1 之间的整数（0 为广播地址，总线上所有设备都会响应）。")
+        QCoreApplication::translate(
+            "commands", "设备地址应为 0 到 %1 之间的整数（0 为广播地址，总线上所有设备都会响应）。")
             .arg(MaxUnitAddress);
     if (text.trimmed().isEmpty())
-        return QStringLiteral("没有填写设备地址。\n") + hint;
-    return QStringLiteral("设备地址") + quoted(text.trimmed()) + QStringLiteral("无效。\n") + hint;
+        return QCoreApplication::translate("commands", "没有填写设备地址。\n%1").arg(hint);
+    return QCoreApplication::translate("commands", "设备地址%1无效。\n%2").arg(quoted(text.trimmed()), hint);
 }
 
 std::optional<double> parseTypedNumber(const QString &text, const QLocale &locale)
@@ -194,7 +201,8 @@ QString clockText(const QDateTime &when)
     const QDate d = when.date();
     const QTime t = when.time();
     const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    return QStringLiteral("%1年%2月%3日%4时%5分%6秒")
+    //: The device clock just set: year, month, day, hour, minute, second
+    return QCoreApplication::translate("commands", "%1年%2月%3日%4时%5分%6秒")
         .arg(QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')), two(d.month()), two(d.day()),
              two(t.hour()), two(t.minute()), two(t.second()));
 }
@@ -202,7 +210,7 @@ QString clockText(const QDateTime &when)
 Request buildClockWrite(const QDateTime &when, quint8 unit)
 {
     if (!when.isValid())
-        return refused(QStringLiteral("无法读取电脑的当前时间，没有设置设备时钟。"));
+        return refused(QCoreApplication::translate("commands", "无法读取电脑的当前时间，没有设置设备时钟。"));
     Request r;
     r.frame = device::writeBlockRequest(unit, device::ClockRegister, device::clockWords(when));
     r.frame.append(2, '\0'); // room for the check

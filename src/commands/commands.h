@@ -59,7 +59,8 @@ public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
-// "2024年03月05日14时07分09秒", the text the window shows for the clock it sets.
+// "2024年03月05日14时07分09秒" ("2024-03-05 14:07:09" in English), the text the window and qm27ctl
+// clock show for the clock they set.
 QString clockText(const QDateTime &when);
 // The 23-byte function-16 write of registers 60 to 66 in packed BCD (weekday Monday 1 .. Sunday 7 as a
 // plain number), all seven fields from the one reading `when`: the window reads the clock once for the

@@ -3,6 +3,7 @@
 
 #include "rtuframe.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QStringDecoder>
 #include <QTime>
@@ -118,13 +119,13 @@ QString serverAddressRefusal(const QString &text)
             const QString shown =
                 QChar::isPrint(c) ? QChar(0x201C) + QString::fromUcs4(&c, 1) + QChar(0x201D)
                                   : QStringLiteral("U+%1").arg(quint32(c), 4, 16, QLatin1Char('0')).toUpper();
-            return QStringLiteral("服务器地址中的字符%1无法写入设备。\n"
-                                  "只能使用英文字母、数字、空格和半角符号。")
+            return QCoreApplication::translate("device", "服务器地址中的字符%1无法写入设备。\n"
+                                                         "只能使用英文字母、数字、空格和半角符号。")
                 .arg(shown);
         }
     }
     if (text.size() > MaxServerAddressLength)
-        return QStringLiteral("服务器地址太长：共 %1 个字符，设备最多保存 %2 个字符。")
+        return QCoreApplication::translate("device", "服务器地址太长：共 %1 个字符，设备最多保存 %2 个字符。")
             .arg(text.size())
             .arg(MaxServerAddressLength);
     return {};

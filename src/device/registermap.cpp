@@ -1,6 +1,8 @@
-// The channel names; the register map itself is in the header, where other tables check themselves
-// against it while they compile.
+// The channel names and the registers' names on screen; the register map itself is in the header, where
+// other tables check themselves against it while they compile.
 #include "registermap.h"
+
+#include <QCoreApplication>
 
 namespace device {
 
@@ -10,6 +12,11 @@ const QStringList &channelNames()
                                       QStringLiteral("T4"), QStringLiteral("T5"), QStringLiteral("T6"),
                                       QStringLiteral("ST"), QStringLiteral("SRH")};
     return names;
+}
+
+QString nameText(const Register &r)
+{
+    return QCoreApplication::translate("registermap", r.name);
 }
 
 } // namespace device

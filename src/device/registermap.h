@@ -60,7 +60,9 @@ struct Register
 {
     Meaning meaning;
     const char *key;  // profile key, the field inside a channel for per-channel rows; nullptr for no setting
-    const char *name; // what the device's documentation and the window call it (UTF-8)
+    // What the device's documentation calls it (UTF-8, untranslated: profiles and qm27ctl's JSON carry it
+    // as it is); nameText() gives it in the interface's language.
+    const char *name;
     quint16 reg;      // the register, or the block base of a per-channel row
     quint16 count;    // registers
     Access access;
@@ -88,29 +90,29 @@ using enum Encoding;
 // clang-format off
 inline constexpr std::array<Register, 21> Map = {{
     // meaning                  key                   name                        reg count access    encoding channel
-    {Meaning::Address,         "address",            "通信地址",                    1,  1, ReadWrite, Byte,     false},
-    {Meaning::FlashStorage,    "flash_storage",      "FLASH保存使能",               20,  1, ReadWrite, OnOff,    false},
-    {Meaning::StorageInterval, "storage_interval_s", "保存数据间隔(S)",             21,  1, ReadWrite, Unsigned, false},
-    {Meaning::Reconnect,       "reconnect",          "重连设置",                   44,  1, ReadWrite, OnOff,    false},
-    {Meaning::Connection,      "connection",         "连接方式",                   51,  1, ReadWrite, OnOff,    false},
-    {Meaning::ServerAddress,   "server",             "服务器地址",   ServerAddressRegister, ServerAddressRegisterCount,
+    {Meaning::Address,         "address",            QT_TRANSLATE_NOOP("registermap", "通信地址"),                    1,  1, ReadWrite, Byte,     false},
+    {Meaning::FlashStorage,    "flash_storage",      QT_TRANSLATE_NOOP("registermap", "FLASH保存使能"),               20,  1, ReadWrite, OnOff,    false},
+    {Meaning::StorageInterval, "storage_interval_s", QT_TRANSLATE_NOOP("registermap", "保存数据间隔(S)"),             21,  1, ReadWrite, Unsigned, false},
+    {Meaning::Reconnect,       "reconnect",          QT_TRANSLATE_NOOP("registermap", "重连设置"),                   44,  1, ReadWrite, OnOff,    false},
+    {Meaning::Connection,      "connection",         QT_TRANSLATE_NOOP("registermap", "连接方式"),                   51,  1, ReadWrite, OnOff,    false},
+    {Meaning::ServerAddress,   "server",             QT_TRANSLATE_NOOP("registermap", "服务器地址"),   ServerAddressRegister, ServerAddressRegisterCount,
                                                                                          ReadWrite, Text,     false},
-    {Meaning::UpdateInterval,  "update_interval_s",  "测量更新速度(S)",             90,  1, ReadWrite, Unsigned, false},
-    {Meaning::Backlight,       "backlight_s",        "背光时间(S)",                91,  1, ReadWrite, Unsigned, false},
-    {Meaning::RelayAlarm,      "relay_alarm",        "继电器温度报警使能",          170,  1, ReadWrite, OnOff,    true},
-    {Meaning::RelayUpper,      "relay_upper",        "继电器动作值上限",            180,  1, ReadWrite, Tenths,   true},
-    {Meaning::RelayLower,      "relay_lower",        "继电器动作值下限",            190,  1, ReadWrite, Tenths,   true},
-    {Meaning::HysteresisUpper, "hysteresis_upper",   "回差值上限",                 200,  1, ReadWrite, Tenths,   true},
-    {Meaning::HysteresisLower, "hysteresis_lower",   "回差值下限",                 210,  1, ReadWrite, Tenths,   true},
-    {Meaning::Calibration,     "calibration",        "温度值校正",                 220,  1, ReadWrite, Tenths,   true},
-    {Meaning::Alarm,           "alarm",              "声光报警使能",               230,  1, ReadWrite, OnOff,    true},
-    {Meaning::AlarmUpper,      "alarm_upper",        "声光报警上限",               240,  1, ReadWrite, Tenths,   true},
-    {Meaning::AlarmLower,      "alarm_lower",        "声光报警下限",               250,  1, ReadWrite, Tenths,   true},
-    {Meaning::StoredRecords,   "stored_records",     "当前保存数据个数",            22,  1, ReadOnly,  Unsigned, false},
+    {Meaning::UpdateInterval,  "update_interval_s",  QT_TRANSLATE_NOOP("registermap", "测量更新速度(S)"),             90,  1, ReadWrite, Unsigned, false},
+    {Meaning::Backlight,       "backlight_s",        QT_TRANSLATE_NOOP("registermap", "背光时间(S)"),                91,  1, ReadWrite, Unsigned, false},
+    {Meaning::RelayAlarm,      "relay_alarm",        QT_TRANSLATE_NOOP("registermap", "继电器温度报警使能"),          170,  1, ReadWrite, OnOff,    true},
+    {Meaning::RelayUpper,      "relay_upper",        QT_TRANSLATE_NOOP("registermap", "继电器动作值上限"),            180,  1, ReadWrite, Tenths,   true},
+    {Meaning::RelayLower,      "relay_lower",        QT_TRANSLATE_NOOP("registermap", "继电器动作值下限"),            190,  1, ReadWrite, Tenths,   true},
+    {Meaning::HysteresisUpper, "hysteresis_upper",   QT_TRANSLATE_NOOP("registermap", "回差值上限"),                 200,  1, ReadWrite, Tenths,   true},
+    {Meaning::HysteresisLower, "hysteresis_lower",   QT_TRANSLATE_NOOP("registermap", "回差值下限"),                 210,  1, ReadWrite, Tenths,   true},
+    {Meaning::Calibration,     "calibration",        QT_TRANSLATE_NOOP("registermap", "温度值校正"),                 220,  1, ReadWrite, Tenths,   true},
+    {Meaning::Alarm,           "alarm",              QT_TRANSLATE_NOOP("registermap", "声光报警使能"),               230,  1, ReadWrite, OnOff,    true},
+    {Meaning::AlarmUpper,      "alarm_upper",        QT_TRANSLATE_NOOP("registermap", "声光报警上限"),               240,  1, ReadWrite, Tenths,   true},
+    {Meaning::AlarmLower,      "alarm_lower",        QT_TRANSLATE_NOOP("registermap", "声光报警下限"),               250,  1, ReadWrite, Tenths,   true},
+    {Meaning::StoredRecords,   "stored_records",     QT_TRANSLATE_NOOP("registermap", "当前保存数据个数"),            22,  1, ReadOnly,  Unsigned, false},
     // The device has no read for the relay output tests.
-    {Meaning::RelayTestHigh,   nullptr,              "RYH继电器动作测试",           92,  1, WriteOnly, OnOff,    false},
-    {Meaning::RelayTestLow,    nullptr,              "RYL继电器动作测试",           93,  1, WriteOnly, OnOff,    false},
-    {Meaning::Clock,           nullptr,              "设备时钟",       ClockRegister, ClockRegisterCount,
+    {Meaning::RelayTestHigh,   nullptr,              QT_TRANSLATE_NOOP("registermap", "RYH继电器动作测试"),           92,  1, WriteOnly, OnOff,    false},
+    {Meaning::RelayTestLow,    nullptr,              QT_TRANSLATE_NOOP("registermap", "RYL继电器动作测试"),           93,  1, WriteOnly, OnOff,    false},
+    {Meaning::Clock,           nullptr,              QT_TRANSLATE_NOOP("registermap", "设备时钟"),       ClockRegister, ClockRegisterCount,
                                                                                          WriteOnly, Clock,    false},
 }};
 // clang-format on
@@ -138,5 +140,9 @@ constexpr const Register &entry(Meaning meaning)
 {
     return map::Map[std::size_t(meaning)];
 }
+
+// A register's name as the window and messages show it: name in the interface's language (the
+// translation context is "registermap").
+QString nameText(const Register &r);
 
 } // namespace device

@@ -1,7 +1,8 @@
 // Whole-file reads that never wait on a pipe, saves that keep the old file when they fail, and the
-// system's reasons in Chinese.
+// system's reasons in the interface's language.
 #include "files.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -21,48 +22,48 @@ namespace {
 struct Reason
 {
     int error;
-    const char16_t *text;
+    const char *text; // translated where it is used
 };
 
 // The faults a technician meets with files, ports and disks.
 constexpr Reason Reasons[] = {
-    {ENOENT, u"文件或文件夹不存在"},
-    {EACCES, u"没有权限"},
-    {EPERM, u"不允许该操作"},
-    {EROFS, u"文件系统是只读的"},
-    {ENOSPC, u"磁盘空间已满"},
+    {ENOENT, QT_TRANSLATE_NOOP("files", "文件或文件夹不存在")},
+    {EACCES, QT_TRANSLATE_NOOP("files", "没有权限")},
+    {EPERM, QT_TRANSLATE_NOOP("files", "不允许该操作")},
+    {EROFS, QT_TRANSLATE_NOOP("files", "文件系统是只读的")},
+    {ENOSPC, QT_TRANSLATE_NOOP("files", "磁盘空间已满")},
 #ifdef EDQUOT
-    {EDQUOT, u"超出了磁盘配额"},
+    {EDQUOT, QT_TRANSLATE_NOOP("files", "超出了磁盘配额")},
 #endif
-    {EFBIG, u"文件超出了系统允许的大小"},
-    {EISDIR, u"这是一个文件夹"},
-    {ENOTDIR, u"路径中的某一级不是文件夹"},
-    {EIO, u"输入/输出错误（磁盘或设备故障）"},
-    {ENAMETOOLONG, u"文件名太长"},
+    {EFBIG, QT_TRANSLATE_NOOP("files", "文件超出了系统允许的大小")},
+    {EISDIR, QT_TRANSLATE_NOOP("files", "这是一个文件夹")},
+    {ENOTDIR, QT_TRANSLATE_NOOP("files", "路径中的某一级不是文件夹")},
+    {EIO, QT_TRANSLATE_NOOP("files", "输入/输出错误（磁盘或设备故障）")},
+    {ENAMETOOLONG, QT_TRANSLATE_NOOP("files", "文件名太长")},
 #ifdef ELOOP
-    {ELOOP, u"符号链接的层数过多"},
+    {ELOOP, QT_TRANSLATE_NOOP("files", "符号链接的层数过多")},
 #endif
-    {EMFILE, u"本程序打开的文件太多"},
-    {ENFILE, u"系统打开的文件太多"},
-    {EBUSY, u"设备正忙（可能正被其他程序使用）"},
+    {EMFILE, QT_TRANSLATE_NOOP("files", "本程序打开的文件太多")},
+    {ENFILE, QT_TRANSLATE_NOOP("files", "系统打开的文件太多")},
+    {EBUSY, QT_TRANSLATE_NOOP("files", "设备正忙（可能正被其他程序使用）")},
 #ifdef ETXTBSY
-    {ETXTBSY, u"文件正在被执行"},
+    {ETXTBSY, QT_TRANSLATE_NOOP("files", "文件正在被执行")},
 #endif
-    {EEXIST, u"文件已存在"},
-    {ENXIO, u"设备不存在或没有连接"},
-    {ENODEV, u"没有这个设备"},
-    {ENOTTY, u"该设备不是串口"},
-    {EINVAL, u"参数无效"},
+    {EEXIST, QT_TRANSLATE_NOOP("files", "文件已存在")},
+    {ENXIO, QT_TRANSLATE_NOOP("files", "设备不存在或没有连接")},
+    {ENODEV, QT_TRANSLATE_NOOP("files", "没有这个设备")},
+    {ENOTTY, QT_TRANSLATE_NOOP("files", "该设备不是串口")},
+    {EINVAL, QT_TRANSLATE_NOOP("files", "参数无效")},
 };
 
 QString notRegularFileText()
 {
-    return QStringLiteral("不是普通文件（而是文件夹、命名管道或设备）");
+    return QCoreApplication::translate("files", "不是普通文件（而是文件夹、命名管道或设备）");
 }
 
 QString tooLargeText(qint64 maxBytes)
 {
-    return QStringLiteral("文件过大（超过 %1 字节的上限）").arg(maxBytes);
+    return QCoreApplication::translate("files", "文件过大（超过 %1 字节的上限）").arg(maxBytes);
 }
 
 // Reads what is left of an open file, refusing more than maxBytes.
@@ -131,7 +132,7 @@ QString errnoText(int error)
 {
     for (const Reason &r : Reasons)
         if (r.error == error)
-            return QString::fromUtf16(r.text);
+            return QCoreApplication::translate("files", r.text);
     return qt_error_string(error);
 }
 
@@ -149,7 +150,7 @@ QString reasonText(const QString &systemText)
         const QString system = qt_error_string(r.error);
         // Qt sometimes puts the operation before the system's text ("Cannot open x: Permission denied").
         if (text == system || text.endsWith(QLatin1String(": ") + system))
-            return QString::fromUtf16(r.text);
+            return QCoreApplication::translate("files", r.text);
     }
     return text;
 }
@@ -218,13 +219,17 @@ bool save(const QString &path, const QByteArray &bytes, QString *error, bool *ol
         *oldFileLost = false;
     const auto fail = [error](const QString &what, const QString &why) {
         if (error)
-            *error = why.isEmpty() ? what : QStringLiteral("%1（%2）").arg(what, why);
+            *error = why.isEmpty() ? what
+                                   : QCoreApplication::translate("files", "%1（%2）",
+                                                                 "a failure and the system's reason")
+                                         .arg(what, why);
         return false;
     };
     // Replacing a named pipe or a device with a regular file is not this program's business, and writing
     // into one could wait for ever.
     if (!notRegularText(path).isEmpty())
-        return fail(notRegularFileText() + QStringLiteral("，不能写入"), {});
+        return fail(
+            QCoreApplication::translate("files", "不是普通文件（而是文件夹、命名管道或设备），不能写入"), {});
 
     // In a folder the user may not write, QSaveFile can only write the file in place, which cuts it when
     // the disk is full: its old bytes are kept to put back.
@@ -245,7 +250,8 @@ bool save(const QString &path, const QByteArray &bytes, QString *error, bool *ol
     QSaveFile file(path);
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("无法在该位置创建或写入文件"), reasonText(file.errorString()));
+        return fail(QCoreApplication::translate("files", "无法在该位置创建或写入文件"),
+                    reasonText(file.errorString()));
     // What fits the write buffer reaches the disk, and a full disk is noticed, only in flush(); commit()
     // would rename a cut file over the old one without looking at that error.
     const qint64 written = file.write(bytes);
@@ -260,10 +266,11 @@ bool save(const QString &path, const QByteArray &bytes, QString *error, bool *ol
             why = reasonText(file.errorString());
         }
         file.cancelWriting();
-        return failAndRestore(QStringLiteral("写入文件时出错，磁盘可能已满"), why);
+        return failAndRestore(QCoreApplication::translate("files", "写入文件时出错，磁盘可能已满"), why);
     }
     if (!file.commit())
-        return failAndRestore(QStringLiteral("无法用新内容替换原来的文件"), reasonText(file.errorString()));
+        return failAndRestore(QCoreApplication::translate("files", "无法用新内容替换原来的文件"),
+                              reasonText(file.errorString()));
     return true;
 }
 

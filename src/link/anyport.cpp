@@ -10,6 +10,8 @@
 #include "serialadapter.h"
 #endif
 
+#include <QCoreApplication>
+
 AnyPort::AnyPort(QObject *parent)
     : SerialPortInterface(parent), m_serial(new SerialAdapter(this)), m_tcp(new TcpAdapter(this)),
       m_current(m_serial)
@@ -28,7 +30,7 @@ bool AnyPort::select(const PortName &name, QString *error)
 {
     if (m_tcp->isConnecting()) {
         if (error)
-            *error = QStringLiteral("正在连接，请稍候");
+            *error = QCoreApplication::translate("tcpadapter", "正在连接，请稍候");
         return false;
     }
     SerialPortInterface *chosen = name.kind == PortName::Kind::Tcp

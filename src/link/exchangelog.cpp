@@ -5,6 +5,7 @@
 
 #include "files/files.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 #include <cerrno>
@@ -62,13 +63,17 @@ QString hexBytes(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toHex(' ').toUpper());
 }
 
-QString cutHexBytes(const QByteArray &bytes, qsizetype keep, qsizetype size)
+QString cutHexBytes(const QByteArray &bytes, qsizetype keep, qsizetype size, Marker marker)
 {
+    // The CSV file has the marker as it always had, whatever the interface's language.
+    static const char *const Cut = QT_TRANSLATE_NOOP("exchangelog", " …（共 %1 字节）");
     if (size < 0)
         size = bytes.size();
     QString text = hexBytes(bytes.left(keep));
     if (size > std::min(keep, bytes.size()))
-        text += QStringLiteral(" …（共 %1 字节）").arg(size);
+        text += (marker == Marker::File ? QString::fromUtf8(Cut)
+                                        : QCoreApplication::translate("exchangelog", Cut))
+                    .arg(size);
     return text;
 }
 
@@ -85,8 +90,8 @@ QString csvLine(const Exchange &exchange, qsizetype requestSize, qsizetype reply
         number(size >= 2, exchange.function()),
         number(size >= 4, exchange.reg()),
         number(single || size >= 6, exchange.count()),
-        cutHexBytes(exchange.request, LineBytes, requestSize),
-        cutHexBytes(exchange.reply, LineBytes, replySize),
+        cutHexBytes(exchange.request, LineBytes, requestSize, Marker::File),
+        cutHexBytes(exchange.reply, LineBytes, replySize, Marker::File),
         field(outcomeCode(exchange)),
         number(sent && exchange.elapsedMs >= 0, int(qMin<qint64>(exchange.elapsedMs, INT_MAX))),
         exchange.seq ? QString::number(exchange.seq) : QString(),
@@ -143,18 +148,21 @@ bool ExchangeLogFile::open(const QString &path, QString *error)
     // An older version's log has fewer columns: lines of this one would not line up with its header.
     const QByteArray firstLine = first.trimmed();
     if (firstLine.startsWith("time,") && header.startsWith(firstLine + ','))
-        return fail(QStringLiteral("文件是旧版本程序的通信记录，列与本版本不同（本版本的表头：%1），不在其后追加；"
-                                   "请另选一个文件")
+        return fail(QCoreApplication::translate(
+                        "exchangelog", "文件是旧版本程序的通信记录，列与本版本不同（本版本的表头：%1），"
+                                       "不在其后追加；请另选一个文件")
                         .arg(exchangelog::csvHeader()));
-    return fail(QStringLiteral("文件已有内容，但第一行不是通信记录的表头（%1），不在其后追加；请另选一个文件")
-                    .arg(exchangelog::csvHeader()));
+    return fail(
+        QCoreApplication::translate(
+            "exchangelog", "文件已有内容，但第一行不是通信记录的表头（%1），不在其后追加；请另选一个文件")
+            .arg(exchangelog::csvHeader()));
 }
 
 bool ExchangeLogFile::append(const Exchange &exchange, QString *error)
 {
     if (!m_file.isOpen()) {
         if (error)
-            *error = QStringLiteral("文件未打开");
+            *error = QCoreApplication::translate("exchangelog", "文件未打开");
         return false;
     }
     return writeLine(exchangelog::csvLine(exchange), error);
@@ -181,6 +189,6 @@ bool ExchangeLogFile::writeLine(const QString &line, QString *error)
         m_file.resize(before);
     m_file.close();
     if (error)
-        *error = why.isEmpty() ? QStringLiteral("写入未完成，磁盘可能已满") : why;
+        *error = why.isEmpty() ? QCoreApplication::translate("exchangelog", "写入未完成，磁盘可能已满") : why;
     return false;
 }

@@ -22,9 +22,13 @@ QString csvLine(const Exchange &exchange, qsizetype requestSize = -1, qsizetype 
 
 // Bytes as a technician reads them off a monitor: "00 03 00 01 00 01 D4 1B".
 QString hexBytes(const QByteArray &bytes);
+// Who reads the marker of cut bytes: a person (in the interface's language) or the CSV file (always
+// " …（共 N 字节）", so that a log reads alike whoever wrote it).
+enum class Marker { Shown, File };
 // The first keep bytes of bytes as hexBytes does, followed by " …（共 N 字节）" when there were more; N is
 // size when given (bytes may already be a cut copy), else bytes.size().
-QString cutHexBytes(const QByteArray &bytes, qsizetype keep, qsizetype size = -1);
+QString cutHexBytes(const QByteArray &bytes, qsizetype keep, qsizetype size = -1,
+                    Marker marker = Marker::Shown);
 
 // Bytes of a request or a reply kept on one line: every frame the device speaks fits; a burst of garbage
 // (a noisy line, a peer that is not a device) is cut, its full length still given, so that a line stays

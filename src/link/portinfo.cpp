@@ -2,6 +2,7 @@
 #include "portinfo.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -37,27 +38,27 @@ QString portSummary(const PortInfo &port)
     if (!port.manufacturer.isEmpty() && port.manufacturer != port.description)
         parts << port.manufacturer;
     if (!port.serialNumber.isEmpty())
-        parts << QStringLiteral("序列号 ") + port.serialNumber;
+        parts << QCoreApplication::translate("portinfo", "序列号 %1").arg(port.serialNumber);
     const QString usb = usbIdText(port);
     if (!usb.isEmpty())
         parts << QStringLiteral("USB ") + usb;
-    return parts.join(QStringLiteral("，"));
+    return parts.join(QCoreApplication::translate("portinfo", "，", "between the parts of a port's summary"));
 }
 
 QString portTooltip(const PortInfo &port)
 {
     QStringList lines{port.name()};
     if (port.name() != port.location && !port.location.isEmpty())
-        lines << QStringLiteral("设备：") + port.location;
+        lines << QCoreApplication::translate("portinfo", "设备：%1").arg(port.location);
     if (!port.description.isEmpty())
-        lines << QStringLiteral("描述：") + port.description;
+        lines << QCoreApplication::translate("portinfo", "描述：%1").arg(port.description);
     if (!port.manufacturer.isEmpty())
-        lines << QStringLiteral("厂商：") + port.manufacturer;
+        lines << QCoreApplication::translate("portinfo", "厂商：%1").arg(port.manufacturer);
     if (!port.serialNumber.isEmpty())
-        lines << QStringLiteral("序列号：") + port.serialNumber;
+        lines << QCoreApplication::translate("portinfo", "序列号：%1").arg(port.serialNumber);
     const QString usb = usbIdText(port);
     if (!usb.isEmpty())
-        lines << QStringLiteral("USB：") + usb;
+        lines << QCoreApplication::translate("portinfo", "USB：%1").arg(usb);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -2,14 +2,17 @@
 // and TCP addresses.
 #include "portname.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 const QString TcpScheme = QStringLiteral("tcp://");
 
 QString tcpFormatHint()
 {
-    return QStringLiteral("TCP 地址应写作 tcp://主机:端口，例如 tcp://192.168.1.10:502 或 tcp://[::1]:502，"
-                          "端口为 1 到 65535。");
+    return QCoreApplication::translate("portname",
+                                       "TCP 地址应写作 tcp://主机:端口，例如 tcp://192.168.1.10:502 或 "
+                                       "tcp://[::1]:502，端口为 1 到 65535。");
 }
 
 bool hasBlankOrSlash(QStringView s)
@@ -32,16 +35,19 @@ PortName tcpName(const QString &text)
     if (host.startsWith(QLatin1Char('['))) {
         // An IPv6 literal: its colons sit inside the brackets.
         if (!host.endsWith(QLatin1Char(']')) || host.size() < 3 || !host.contains(QLatin1Char(':'))) {
-            name.error = QStringLiteral("TCP 地址中的 IPv6 地址无效。\n") + tcpFormatHint();
+            name.error = QCoreApplication::translate("portname", "TCP 地址中的 IPv6 地址无效。\n%1")
+                             .arg(tcpFormatHint());
             return name;
         }
         host = host.mid(1, host.size() - 2);
     } else if (host.contains(QLatin1Char(':')) || host.contains(QLatin1Char(']'))) {
-        name.error = QStringLiteral("TCP 地址中的 IPv6 地址要放在方括号里。\n") + tcpFormatHint();
+        name.error = QCoreApplication::translate("portname", "TCP 地址中的 IPv6 地址要放在方括号里。\n%1")
+                         .arg(tcpFormatHint());
         return name;
     }
     if (host.isEmpty() || hasBlankOrSlash(host)) {
-        name.error = QStringLiteral("TCP 地址缺少主机名，或主机名无效。\n") + tcpFormatHint();
+        name.error = QCoreApplication::translate("portname", "TCP 地址缺少主机名，或主机名无效。\n%1")
+                         .arg(tcpFormatHint());
         return name;
     }
     bool digitsOnly = !port.isEmpty() && port.size() <= 5;
@@ -49,7 +55,7 @@ PortName tcpName(const QString &text)
         digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
     const int number = digitsOnly ? port.toInt() : 0;
     if (number < 1 || number > 65535) {
-        name.error = QStringLiteral("TCP 地址的端口无效。\n") + tcpFormatHint();
+        name.error = QCoreApplication::translate("portname", "TCP 地址的端口无效。\n%1").arg(tcpFormatHint());
         return name;
     }
     name.kind = PortName::Kind::Tcp;
@@ -74,11 +80,11 @@ PortName parsePortName(const QString &text)
     }
     int number = 0;
     if (!portNumberFromText(text, &number)) {
-        name.error = QStringLiteral("串口号超出范围");
+        name.error = QCoreApplication::translate("portname", "串口号超出范围");
         return name;
     }
     if (number <= 0) {
-        name.error = QStringLiteral("无效的串口号");
+        name.error = QCoreApplication::translate("portname", "无效的串口号");
         return name;
     }
     name.kind = PortName::Kind::Number;

@@ -6,6 +6,7 @@
 
 #include "files/files.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -65,17 +66,17 @@ QString SerialAdapter::portNameForNumber(int number)
 
 QString SerialAdapter::permissionText(const QString &group)
 {
-    QString text = QStringLiteral("没有访问该串口的权限");
 #ifdef Q_OS_LINUX
     // Serial devices belong to a group whose members may open them (dialout on Debian); adding the user
     // to root's group is no fix anyone should be told to make.
     if (!group.isEmpty() && group != QLatin1String("root"))
-        text +=
-            QStringLiteral("。将当前用户加入 %1 组（sudo usermod -aG %1 $USER），然后重新登录").arg(group);
+        return QCoreApplication::translate("serialport", "没有访问该串口的权限。将当前用户加入 %1 组"
+                                                         "（sudo usermod -aG %1 $USER），然后重新登录")
+            .arg(group);
 #else
     Q_UNUSED(group);
 #endif
-    return text;
+    return QCoreApplication::translate("serialport", "没有访问该串口的权限");
 }
 
 QString SerialAdapter::owningGroup(const QString &path)
@@ -103,7 +104,7 @@ QString SerialAdapter::errorText(QSerialPort::SerialPortError error, const QStri
 {
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("找不到该串口");
+        return QCoreApplication::translate("serialport", "找不到该串口");
     case QSerialPort::PermissionError:
 #ifdef Q_OS_UNIX
         // QSerialPort says PermissionError both for a device this user may not open and for one that
@@ -113,31 +114,31 @@ QString SerialAdapter::errorText(QSerialPort::SerialPortError error, const QStri
             if (::access(path.constData(), R_OK | W_OK) != 0 && errno == EACCES)
                 return permissionText(owningGroup(device));
             if (::access(path.constData(), F_OK) == 0)
-                return QStringLiteral("串口已被其他程序占用");
+                return QCoreApplication::translate("serialport", "串口已被其他程序占用");
         }
 #endif
-        return QStringLiteral("串口被占用或没有访问权限");
+        return QCoreApplication::translate("serialport", "串口被占用或没有访问权限");
     case QSerialPort::OpenError:
-        return QStringLiteral("串口已经打开");
+        return QCoreApplication::translate("serialport", "串口已经打开");
     case QSerialPort::NotOpenError:
-        return QStringLiteral("串口没有打开");
+        return QCoreApplication::translate("serialport", "串口没有打开");
     case QSerialPort::ResourceError:
-        return QStringLiteral("串口设备已不可用（可能已被拔出或关闭）");
+        return QCoreApplication::translate("serialport", "串口设备已不可用（可能已被拔出或关闭）");
     case QSerialPort::ReadError:
-        return QStringLiteral("读取串口数据出错");
+        return QCoreApplication::translate("serialport", "读取串口数据出错");
     case QSerialPort::WriteError:
-        return QStringLiteral("向串口发送数据出错");
+        return QCoreApplication::translate("serialport", "向串口发送数据出错");
     case QSerialPort::UnsupportedOperationError:
-        return QStringLiteral("串口不支持所需的通信参数");
+        return QCoreApplication::translate("serialport", "串口不支持所需的通信参数");
     case QSerialPort::TimeoutError:
-        return QStringLiteral("串口操作超时");
+        return QCoreApplication::translate("serialport", "串口操作超时");
     case QSerialPort::NoError:
     case QSerialPort::UnknownError:
         break;
     }
     // The system's own reason ("Inappropriate ioctl for device" for a path that is no serial port).
     const QString reason = files::reasonText(portText);
-    return reason.isEmpty() ? QStringLiteral("串口出错，原因不明") : reason;
+    return reason.isEmpty() ? QCoreApplication::translate("serialport", "串口出错，原因不明") : reason;
 }
 
 bool SerialAdapter::select(const PortName &name, QString *error)
@@ -149,13 +150,13 @@ bool SerialAdapter::select(const PortName &name, QString *error)
             m_port->setPortName(portNameForNumber(name.number));
             return true;
         }
-        refusal = QStringLiteral("无效的串口号");
+        refusal = QCoreApplication::translate("serialport", "无效的串口号");
         break;
     case PortName::Kind::Path:
         m_port->setPortName(resolvedPath(name.path));
         return true;
     case PortName::Kind::Tcp:
-        refusal = QStringLiteral("串口不能打开 TCP 地址：") + name.text;
+        refusal = QCoreApplication::translate("serialport", "串口不能打开 TCP 地址：%1").arg(name.text);
         break;
     case PortName::Kind::Invalid:
         refusal = name.error;

@@ -5,6 +5,7 @@
 
 #include "files/files.h"
 
+#include <QCoreApplication>
 #include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QTcpSocket>
@@ -32,26 +33,26 @@ QString TcpAdapter::errorText(QAbstractSocket::SocketError error, const QString 
 {
     switch (error) {
     case QAbstractSocket::HostNotFoundError:
-        return QStringLiteral("无法解析主机名");
+        return QCoreApplication::translate("tcpadapter", "无法解析主机名");
     case QAbstractSocket::ConnectionRefusedError:
-        return QStringLiteral("连接被拒绝（该端口没有服务）");
+        return QCoreApplication::translate("tcpadapter", "连接被拒绝（该端口没有服务）");
     case QAbstractSocket::SocketTimeoutError:
-        return QStringLiteral("连接超时");
+        return QCoreApplication::translate("tcpadapter", "连接超时");
     case QAbstractSocket::RemoteHostClosedError:
-        return QStringLiteral("连接已被服务器关闭");
+        return QCoreApplication::translate("tcpadapter", "连接已被服务器关闭");
     case QAbstractSocket::NetworkError:
-        return QStringLiteral("网络出错，连接已断开");
+        return QCoreApplication::translate("tcpadapter", "网络出错，连接已断开");
     case QAbstractSocket::SocketAccessError:
-        return QStringLiteral("没有使用网络的权限");
+        return QCoreApplication::translate("tcpadapter", "没有使用网络的权限");
     case QAbstractSocket::SocketResourceError:
-        return QStringLiteral("系统网络资源不足");
+        return QCoreApplication::translate("tcpadapter", "系统网络资源不足");
     case QAbstractSocket::UnsupportedSocketOperationError:
-        return QStringLiteral("本机不支持该网络地址");
+        return QCoreApplication::translate("tcpadapter", "本机不支持该网络地址");
     default:
         break;
     }
     const QString reason = files::reasonText(socketText);
-    return reason.isEmpty() ? QStringLiteral("网络出错，原因不明") : reason;
+    return reason.isEmpty() ? QCoreApplication::translate("tcpadapter", "网络出错，原因不明") : reason;
 }
 
 std::optional<QString> TcpAdapter::greetingProblem(const QByteArray &first)
@@ -62,8 +63,9 @@ std::optional<QString> TcpAdapter::greetingProblem(const QByteArray &first)
         return std::nullopt;
     // IAC and then WILL, WONT, DO, DONT or SB: no unit address is 255, so this is never a reply.
     if (byte(0) == 0xFF && byte(1) >= 0xFA && byte(1) <= 0xFE)
-        return QStringLiteral("串口服务器在用 Telnet 方式（RFC 2217）通信，会改动总线上的字节：请在服务器上"
-                              "把该端口设为透明传输（TCP Server 或 Raw 模式）");
+        return QCoreApplication::translate("tcpadapter",
+                                           "串口服务器在用 Telnet 方式（RFC 2217）通信，会改动总线上的字节："
+                                           "请在服务器上把该端口设为透明传输（TCP Server 或 Raw 模式）");
     // A reply's second byte is its function (3, 6 or 16, or one of them with the exception bit), never
     // printable. Text is taken for text only from four bytes on, so that garbage seldom passes for it.
     if (!printable(byte(0)) || !printable(byte(1)))
@@ -80,8 +82,9 @@ std::optional<QString> TcpAdapter::greetingProblem(const QByteArray &first)
     text = text.simplified();
     if (text.size() > 80)
         text = text.left(80) + QChar(0x2026);
-    return QStringLiteral("串口服务器发来的是文字而不是总线数据：“%1”。该串口可能正被其他程序或连接占用，"
-                          "请在服务器上查看；也请确认它处于透明传输模式")
+    return QCoreApplication::translate(
+               "tcpadapter", "串口服务器发来的是文字而不是总线数据：“%1”。该串口可能正被其他程序或连接占用，"
+                             "请在服务器上查看；也请确认它处于透明传输模式")
         .arg(text);
 }
 
@@ -89,10 +92,11 @@ bool TcpAdapter::select(const PortName &name, QString *error)
 {
     QString refusal;
     if (m_connecting)
-        refusal = QStringLiteral("正在连接，请稍候");
+        refusal = QCoreApplication::translate("tcpadapter", "正在连接，请稍候");
     else if (name.kind != PortName::Kind::Tcp)
-        refusal = name.kind == PortName::Kind::Invalid ? name.error
-                                                       : QStringLiteral("网络连接不能打开串口：") + name.text;
+        refusal = name.kind == PortName::Kind::Invalid
+                      ? name.error
+                      : QCoreApplication::translate("tcpadapter", "网络连接不能打开串口：%1").arg(name.text);
     if (!refusal.isEmpty()) {
         if (error)
             *error = refusal;
@@ -106,11 +110,11 @@ bool TcpAdapter::select(const PortName &name, QString *error)
 void TcpAdapter::open(Opened done)
 {
     if (m_connecting)
-        return done(false, QStringLiteral("正在连接，请稍候"));
+        return done(false, QCoreApplication::translate("tcpadapter", "正在连接，请稍候"));
     if (m_open)
-        return done(false, QStringLiteral("连接已经打开"));
+        return done(false, QCoreApplication::translate("tcpadapter", "连接已经打开"));
     if (m_host.isEmpty() || m_tcpPort == 0)
-        return done(false, QStringLiteral("没有指定服务器地址"));
+        return done(false, QCoreApplication::translate("tcpadapter", "没有指定服务器地址"));
 
     // Lookup and connection run from the event loop; the window keeps painting and taking clicks.
     m_socket->abort();
@@ -156,7 +160,7 @@ void TcpAdapter::finishConnect(const QString &failure)
 bool TcpAdapter::close(QString *)
 {
     if (m_connecting) {
-        finishConnect(QStringLiteral("连接已取消"));
+        finishConnect(QCoreApplication::translate("tcpadapter", "连接已取消"));
         return true;
     }
     if (!m_open)

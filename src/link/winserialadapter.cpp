@@ -10,6 +10,7 @@
 
 #include "linklog.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QWinEventNotifier>
 
@@ -87,7 +88,10 @@ void setLine(DCB &dcb)
     dcb.fAbortOnError = FALSE;
 }
 
-const QString LostText = QStringLiteral("串口设备已不可用（可能已被拔出或关闭）");
+QString lostText()
+{
+    return QCoreApplication::translate("serialport", "串口设备已不可用（可能已被拔出或关闭）");
+}
 
 } // namespace
 
@@ -126,18 +130,19 @@ QString WinSerialAdapter::openErrorText(quint32 code)
     switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        return QStringLiteral("找不到该串口");
+        return QCoreApplication::translate("serialport", "找不到该串口");
     // Windows refuses a second opening of a COM port with "access denied"; a port opened without sharing
     // by a program of the same session may also say "sharing violation".
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-        return QStringLiteral("串口已被其他程序占用");
+        return QCoreApplication::translate("serialport", "串口已被其他程序占用");
     default:
         break;
     }
     const QString message = systemMessage(code);
-    return QStringLiteral("无法打开串口（错误 %1%2）").arg(code).arg(message.isEmpty() ? QString()
-                                                                                 : QStringLiteral("：") + message);
+    if (message.isEmpty())
+        return QCoreApplication::translate("serialport", "无法打开串口（错误 %1）").arg(code);
+    return QCoreApplication::translate("serialport", "无法打开串口（错误 %1：%2）").arg(code).arg(message);
 }
 
 bool WinSerialAdapter::select(const PortName &name, QString *error)
@@ -148,10 +153,12 @@ bool WinSerialAdapter::select(const PortName &name, QString *error)
         m_number = name.number;
         return true;
     case PortName::Kind::Path:
-        refusal = QStringLiteral("Windows 上请用 COMn 形式的串口名（如 COM3），而不是：") + name.text;
+        refusal = QCoreApplication::translate("serialport",
+                                              "Windows 上请用 COMn 形式的串口名（如 COM3），而不是：%1")
+                      .arg(name.text);
         break;
     case PortName::Kind::Tcp:
-        refusal = QStringLiteral("串口不能打开 TCP 地址：") + name.text;
+        refusal = QCoreApplication::translate("serialport", "串口不能打开 TCP 地址：%1").arg(name.text);
         break;
     case PortName::Kind::Invalid:
         refusal = name.error;
@@ -167,9 +174,9 @@ void WinSerialAdapter::open(Opened done)
     // A COM port opens at once: done is told before open returns.
     const auto fail = [&](const QString &text) { done(false, text); };
     if (isOpen())
-        return fail(QStringLiteral("串口已经打开"));
+        return fail(QCoreApplication::translate("serialport", "串口已经打开"));
     if (m_number <= 0)
-        return fail(QStringLiteral("无效的串口号"));
+        return fail(QCoreApplication::translate("serialport", "无效的串口号"));
 
     const std::wstring path = devicePath(m_number).toStdWString();
     // No sharing: a COM port belongs to one program at a time, which is also why no lock file is kept.
@@ -185,12 +192,13 @@ void WinSerialAdapter::open(Opened done)
         const DWORD code = GetLastError();
         CloseHandle(handle);
         // Something that opens as COMn but is no serial port (a printer port mapped there, say).
-        return fail(QStringLiteral("该设备不是串口（%1）").arg(systemMessage(code)));
+        return fail(
+            QCoreApplication::translate("serialport", "该设备不是串口（%1）").arg(systemMessage(code)));
     }
     setLine(dcb);
     if (!SetCommState(handle, &dcb) || !SetCommTimeouts(handle, &timeouts)) {
         CloseHandle(handle);
-        return fail(QStringLiteral("串口不支持所需的通信参数"));
+        return fail(QCoreApplication::translate("serialport", "串口不支持所需的通信参数"));
     }
     PurgeComm(handle, PURGE_RXCLEAR | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_TXABORT);
 
@@ -374,7 +382,7 @@ void WinSerialAdapter::lose(quint32 code)
             if (openCount != m_openCount || !isOpen())
                 return;
             release();
-            emit lost(LostText);
+            emit lost(lostText());
         },
         Qt::QueuedConnection);
 }

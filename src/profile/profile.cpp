@@ -6,6 +6,7 @@
 #include "device/rtuframe.h"
 #include "files/files.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,12 +39,26 @@ QByteArray jsonString(const QString &text)
 QString compact(const QJsonValue &v)
 {
     if (v.isUndefined())
-        return QStringLiteral("（缺少）");
+        return QCoreApplication::translate("profile", "（缺少）");
     const QByteArray a = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
     QString s = QString::fromUtf8(a.mid(1, a.size() - 2));
     if (s.size() > 40)
         s = s.left(40) + QChar(0x2026);
     return s;
+}
+
+// A message of several lines on one: a line ending in a Chinese full stop runs straight on, one ending in
+// ASCII punctuation (an English sentence) goes on after a blank.
+QString oneLine(const QString &text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('\n'))
+            out += text.at(i);
+        else if (i > 0 && text.at(i - 1).unicode() < 0x80)
+            out += QLatin1Char(' ');
+    }
+    return out;
 }
 
 struct Range
@@ -94,11 +109,13 @@ std::optional<Value> jsonValue(const Setting &s, const QJsonValue &v, const QStr
                                QStringList *errors)
 {
     const auto refuse = [&](const QString &why = {}) -> std::optional<Value> {
-        QString line = QStringLiteral("%1：应为%2，实际为 %3").arg(path, allowedText(s), compact(v));
-        if (!why.isEmpty())
-            line += QStringLiteral("（") + QString(why).replace(QLatin1Char('\n'), QString()) +
-                    QStringLiteral("）");
-        *errors << line;
+        if (why.isEmpty())
+            *errors << QCoreApplication::translate("profile", "%1：应为%2，实际为 %3")
+                           .arg(path, allowedText(s), compact(v));
+        else
+            *errors << QCoreApplication::translate("profile", "%1：应为%2，实际为 %3（%4）")
+                           .arg(path, allowedText(s), compact(v),
+                                oneLine(why));
         return std::nullopt;
     };
     switch (s.kind) {
@@ -132,7 +149,7 @@ void checkKeys(const QJsonObject &o, const QStringList &allowed, const QString &
 {
     for (auto it = o.begin(); it != o.end(); ++it)
         if (!allowed.contains(it.key()))
-            *errors << QStringLiteral("%1%2：未知的键（可用的键：%3）")
+            *errors << QCoreApplication::translate("profile", "%1%2：未知的键（可用的键：%3）")
                            .arg(prefix, it.key(), allowed.join(QStringLiteral(", ")));
 }
 
@@ -145,42 +162,42 @@ QString settingPath(const Setting &s)
     return QStringLiteral("settings.") + s.key;
 }
 
-// What went wrong in the JSON syntax, in Chinese.
+// What went wrong in the JSON syntax, in words.
 QString syntaxErrorText(QJsonParseError::ParseError error)
 {
     switch (error) {
     case QJsonParseError::UnterminatedObject:
-        return QStringLiteral("缺少分隔各项的逗号，或对象缺少结尾的 }");
+        return QCoreApplication::translate("profile", "缺少分隔各项的逗号，或对象缺少结尾的 }");
     case QJsonParseError::MissingNameSeparator:
-        return QStringLiteral("键之后缺少冒号");
+        return QCoreApplication::translate("profile", "键之后缺少冒号");
     case QJsonParseError::UnterminatedArray:
-        return QStringLiteral("缺少分隔各项的逗号，或数组缺少结尾的 ]");
+        return QCoreApplication::translate("profile", "缺少分隔各项的逗号，或数组缺少结尾的 ]");
     case QJsonParseError::MissingValueSeparator:
-        return QStringLiteral("缺少分隔各项的逗号");
+        return QCoreApplication::translate("profile", "缺少分隔各项的逗号");
     case QJsonParseError::IllegalValue:
-        return QStringLiteral("无效的值");
+        return QCoreApplication::translate("profile", "无效的值");
     case QJsonParseError::TerminationByNumber:
-        return QStringLiteral("文件在数字处意外结束");
+        return QCoreApplication::translate("profile", "文件在数字处意外结束");
     case QJsonParseError::IllegalNumber:
-        return QStringLiteral("无效的数字");
+        return QCoreApplication::translate("profile", "无效的数字");
     case QJsonParseError::IllegalEscapeSequence:
-        return QStringLiteral("无效的转义序列");
+        return QCoreApplication::translate("profile", "无效的转义序列");
     case QJsonParseError::IllegalUTF8String:
-        return QStringLiteral("文本不是有效的 UTF-8");
+        return QCoreApplication::translate("profile", "文本不是有效的 UTF-8");
     case QJsonParseError::UnterminatedString:
-        return QStringLiteral("文本缺少结尾的引号");
+        return QCoreApplication::translate("profile", "文本缺少结尾的引号");
     case QJsonParseError::MissingObject:
-        return QStringLiteral("应为一个 JSON 对象");
+        return QCoreApplication::translate("profile", "应为一个 JSON 对象");
     case QJsonParseError::DeepNesting:
-        return QStringLiteral("嵌套层数过多");
+        return QCoreApplication::translate("profile", "嵌套层数过多");
     case QJsonParseError::DocumentTooLarge:
-        return QStringLiteral("文件过大");
+        return QCoreApplication::translate("profile", "文件过大");
     case QJsonParseError::GarbageAtEnd:
-        return QStringLiteral("JSON 结束之后还有多余的内容");
+        return QCoreApplication::translate("profile", "JSON 结束之后还有多余的内容");
     case QJsonParseError::NoError:
         break;
     }
-    return QStringLiteral("语法错误");
+    return QCoreApplication::translate("profile", "语法错误");
 }
 
 // "第 3 行第 14 列" for a byte offset into json: lines counted from 1 at each line feed, columns in
@@ -194,7 +211,7 @@ QString positionText(const QByteArray &json, qsizetype offset)
     for (qsizetype i = lineStart; i < offset; ++i)
         if ((quint8(json.at(i)) & 0xC0) != 0x80) // not a UTF-8 continuation byte
             ++column;
-    return QStringLiteral("第 %1 行第 %2 列").arg(before.count('\n') + 1).arg(column);
+    return QCoreApplication::translate("profile", "第 %1 行第 %2 列").arg(before.count('\n') + 1).arg(column);
 }
 
 // Every key that is given twice in one object of a document that QJsonDocument accepted (it would keep
@@ -258,7 +275,8 @@ QStringList duplicateKeys(const QByteArray &json)
                 level.wantKey = false;
                 level.lastKey = key;
                 if (level.keys.contains(key))
-                    found << QStringLiteral("%1：同一个键出现了两次（第 %2 行），无法确定用哪一个")
+                    found << QCoreApplication::translate(
+                                 "profile", "%1：同一个键出现了两次（第 %2 行），无法确定用哪一个")
                                  .arg(level.path.isEmpty() ? key : level.path + u'.' + key)
                                  .arg(line);
                 level.keys.insert(key);
@@ -311,17 +329,18 @@ QString allowedText(const Setting &s)
 {
     switch (s.kind) {
     case Kind::Switch:
-        return QStringLiteral(" true 或 false");
+        return QCoreApplication::translate("profile", " true 或 false");
     case Kind::Connection:
-        return QStringLiteral(" \"domain\"（域名）或 \"ip\"");
+        return QCoreApplication::translate("profile", " \"domain\"（域名）或 \"ip\"");
     case Kind::Tenths:
-        return QStringLiteral(" %1 到 %2 之间的数（精确到 0.1）")
+        return QCoreApplication::translate("profile", " %1 到 %2 之间的数（精确到 0.1）")
             .arg(device::tenthsText(device::TenthsRange.low), device::tenthsText(device::TenthsRange.high));
     case Kind::Text:
-        return QStringLiteral("最多 %1 个半角字符的文本").arg(device::MaxServerAddressLength);
+        return QCoreApplication::translate("profile", "最多 %1 个半角字符的文本")
+            .arg(device::MaxServerAddressLength);
     default: {
         const Range r = rangeOf(s);
-        return QStringLiteral(" %1 到 %2 之间的整数").arg(r.low).arg(r.high);
+        return QCoreApplication::translate("profile", " %1 到 %2 之间的整数").arg(r.low).arg(r.high);
     }
     }
 }
@@ -347,7 +366,9 @@ std::optional<Value> parseValueText(const Setting &s, const QString &text, QStri
         QString why;
         value = textValue(text, &why);
         if (!value) {
-            *error = s.key + QStringLiteral("：") + why.replace(QLatin1Char('\n'), QString());
+            *error = QCoreApplication::translate("profile", "%1：%2",
+                                                 "a setting's key and why its value is refused")
+                         .arg(s.key, oneLine(why));
             return std::nullopt;
         }
         break;
@@ -358,7 +379,8 @@ std::optional<Value> parseValueText(const Setting &s, const QString &text, QStri
         break;
     }
     if (!value)
-        *error = QStringLiteral("%1：应为%2，实际为“%3”").arg(s.key, allowedText(s), text);
+        *error =
+            QCoreApplication::translate("profile", "%1：应为%2，实际为“%3”").arg(s.key, allowedText(s), text);
     return value;
 }
 
@@ -373,7 +395,7 @@ Value decodeWords(const Setting &s, const QList<quint16> &words)
 commands::Request buildWrite(const Setting &s, const Value &v, quint8 unit)
 {
     if (s.readOnly())
-        return commands::refused(QStringLiteral("%1 只能读取").arg(s.name));
+        return commands::refused(QCoreApplication::translate("profile", "%1 只能读取").arg(s.nameText()));
     const device::Register &r = s.entry();
     commands::Request request;
     if (r.encoding == device::Encoding::Text) {
@@ -389,7 +411,8 @@ commands::Request buildWrite(const Setting &s, const Value &v, quint8 unit)
     const int number = r.encoding == device::Encoding::OnOff ? (v.number ? 1 : 0) : v.number;
     const std::optional<quint16> word = device::encodeWord(r.encoding, number);
     if (!word)
-        return commands::refused(QStringLiteral("%1：应为%2，实际为 %3").arg(s.key, allowedText(s), valueText(s, v)));
+        return commands::refused(QCoreApplication::translate("profile", "%1：应为%2，实际为 %3")
+                                     .arg(s.key, allowedText(s), valueText(s, v)));
     request.frame = device::writeRequest(unit, r, std::max(0, s.channel), *word);
     request.monitorCount = int(request.frame.size()) + 2;
     return request;
@@ -465,7 +488,8 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
     if (pe.error != QJsonParseError::NoError) {
         // Qt's offset is just past the character it stumbled on, except for garbage after the end.
         const qsizetype at = pe.error == QJsonParseError::GarbageAtEnd ? pe.offset : pe.offset - 1;
-        *errors << QStringLiteral("不是有效的 JSON：%1：%2").arg(positionText(json, at), syntaxErrorText(pe.error));
+        *errors << QCoreApplication::translate("profile", "不是有效的 JSON：%1：%2")
+                       .arg(positionText(json, at), syntaxErrorText(pe.error));
         return std::nullopt;
     }
     if (const QStringList repeated = duplicateKeys(json); !repeated.isEmpty()) {
@@ -473,25 +497,27 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
         return std::nullopt;
     }
     if (!doc.isObject()) {
-        *errors << QStringLiteral("文件的顶层应为一个 JSON 对象");
+        *errors << QCoreApplication::translate("profile", "文件的顶层应为一个 JSON 对象");
         return std::nullopt;
     }
     const QJsonObject top = doc.object();
     if (top.value(QLatin1String("format")) != QJsonValue(FormatName)) {
-        *errors << QStringLiteral("format：应为 \"qm27-profile\"，实际为 %1（这不是 QM27 配置文件）")
+        *errors << QCoreApplication::translate(
+                       "profile", "format：应为 \"qm27-profile\"，实际为 %1（这不是 QM27 配置文件）")
                        .arg(compact(top.value(QLatin1String("format"))));
         return std::nullopt;
     }
     const QJsonValue version = top.value(QLatin1String("version"));
     const double vnum = version.toDouble(-1);
     if (!version.isDouble() || vnum != std::floor(vnum) || vnum < 1) {
-        *errors << QStringLiteral("version：应为 1 到 %1 之间的整数，实际为 %2")
+        *errors << QCoreApplication::translate("profile", "version：应为 1 到 %1 之间的整数，实际为 %2")
                        .arg(FormatVersion)
                        .arg(compact(version));
         return std::nullopt;
     }
     if (vnum > FormatVersion) {
-        *errors << QStringLiteral("version：文件的版本 %1 比本程序能读的版本 %2 新，请使用新版程序")
+        *errors << QCoreApplication::translate(
+                       "profile", "version：文件的版本 %1 比本程序能读的版本 %2 新，请使用新版程序")
                        .arg(compact(version))
                        .arg(FormatVersion);
         return std::nullopt;
@@ -512,21 +538,24 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
         if (port.isString())
             p.port = port.toString();
         else if (!port.isUndefined() && !port.isNull())
-            errs << QStringLiteral("source.port：应为文本，实际为 %1").arg(compact(port));
+            errs << QCoreApplication::translate("profile", "source.port：应为文本，实际为 %1")
+                        .arg(compact(port));
         const double u = unit.toDouble(-1);
         if (unit.isDouble() && u == std::floor(u) && u >= 0 && u <= commands::MaxUnitAddress)
             p.unit = int(u);
         else if (!unit.isUndefined() && !unit.isNull())
-            errs << QStringLiteral("source.unit：应为 0 到 %1 之间的整数，实际为 %2")
+            errs << QCoreApplication::translate("profile", "source.unit：应为 0 到 %1 之间的整数，实际为 %2")
                         .arg(commands::MaxUnitAddress)
                         .arg(compact(unit));
         if (time.isString())
             p.time = QDateTime::fromString(time.toString(), Qt::ISODate);
         if ((time.isString() && !p.time.isValid()) ||
             (!time.isString() && !time.isUndefined() && !time.isNull()))
-            errs << QStringLiteral("source.time：应为 ISO 8601 时间文本，实际为 %1").arg(compact(time));
+            errs << QCoreApplication::translate("profile", "source.time：应为 ISO 8601 时间文本，实际为 %1")
+                        .arg(compact(time));
     } else if (!source.isUndefined() && !source.isNull()) {
-        errs << QStringLiteral("source：应为 JSON 对象，实际为 %1").arg(compact(source));
+        errs << QCoreApplication::translate("profile", "source：应为 JSON 对象，实际为 %1")
+                    .arg(compact(source));
     }
 
     const auto take = [&](const Setting *s, const QJsonValue &v) {
@@ -553,7 +582,8 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
                 const QString prefix = QStringLiteral("settings.channels.") + channel;
                 const QJsonValue fields = co.value(channel);
                 if (!fields.isObject()) {
-                    errs << QStringLiteral("%1：应为 JSON 对象，实际为 %2").arg(prefix, compact(fields));
+                    errs << QCoreApplication::translate("profile", "%1：应为 JSON 对象，实际为 %2")
+                                .arg(prefix, compact(fields));
                     continue;
                 }
                 const QJsonObject fo = fields.toObject();
@@ -563,10 +593,12 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
                         take(findSetting(channel + QLatin1Char('.') + field), fo.value(field));
             }
         } else if (!channels.isUndefined()) {
-            errs << QStringLiteral("settings.channels：应为 JSON 对象，实际为 %1").arg(compact(channels));
+            errs << QCoreApplication::translate("profile", "settings.channels：应为 JSON 对象，实际为 %1")
+                        .arg(compact(channels));
         }
     } else if (!settingsValue.isUndefined()) {
-        errs << QStringLiteral("settings：应为 JSON 对象，实际为 %1").arg(compact(settingsValue));
+        errs << QCoreApplication::translate("profile", "settings：应为 JSON 对象，实际为 %1")
+                    .arg(compact(settingsValue));
     }
 
     const QJsonValue figures = top.value(QLatin1String("figures"));
@@ -576,7 +608,8 @@ std::optional<Profile> fromJson(const QByteArray &json, QStringList *errors)
         if (o.contains(QLatin1String("stored_records")))
             take(findSetting(QStringLiteral("stored_records")), o.value(QLatin1String("stored_records")));
     } else if (!figures.isUndefined()) {
-        errs << QStringLiteral("figures：应为 JSON 对象，实际为 %1").arg(compact(figures));
+        errs << QCoreApplication::translate("profile", "figures：应为 JSON 对象，实际为 %1")
+                    .arg(compact(figures));
     }
 
     if (!errs.isEmpty()) {
@@ -600,7 +633,7 @@ std::optional<Profile> load(const QString &path, QStringList *errors)
         json = files::readWhole(path, MaxFileBytes, &error);
     }
     if (!json) {
-        *errors << QStringLiteral("无法读取：%1").arg(error);
+        *errors << QCoreApplication::translate("profile", "无法读取：%1").arg(error);
         return std::nullopt;
     }
     return fromJson(*json, errors);

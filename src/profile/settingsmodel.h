@@ -25,7 +25,7 @@ enum class Kind {
 struct Setting
 {
     QString key;      // "address", "storage_interval_s", "T1.relay_upper", "stored_records"
-    QString name;     // the name on the window's pages
+    QString name;     // the register map's name, untranslated (qm27ctl's JSON carries it as it is)
     int channel = -1; // 0..7 for T1..SRH, -1 for fixed settings
     QString field;    // the key inside a channel ("relay_upper"); equals key for fixed settings
     Kind kind = Kind::Unsigned;
@@ -34,6 +34,8 @@ struct Setting
     device::Meaning meaning = device::Meaning::Address; // its row of the register map
 
     const device::Register &entry() const { return device::entry(meaning); }
+    // The name as the window and messages show it, in the interface's language.
+    QString nameText() const { return device::nameText(entry()); }
     bool readOnly() const { return kind == Kind::Count; }
     bool isChannel() const { return channel >= 0; }
 };

@@ -6,6 +6,7 @@
 
 #include "files/files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <utility>
@@ -130,18 +131,23 @@ bool SettingsFile::write(int line, int field, const QString &text, QString *erro
     // The caller names the file; the description says what went wrong, and whether the old file stayed.
     const auto fail = [&](const QString &what, bool oldFileKept = true) {
         if (error)
-            *error = what + (oldFileKept ? QStringLiteral("。\n设置文件保持原样，没有改动。")
-                                         : QStringLiteral("。\n原来的设置文件也没能恢复，其中的设置已丢失。"));
+            *error = (oldFileKept
+                          ? QCoreApplication::translate("settings", "%1。\n设置文件保持原样，没有改动。")
+                          : QCoreApplication::translate("settings",
+                                                        "%1。\n原来的设置文件也没能恢复，其中的设置已丢失。"))
+                         .arg(what);
         return false;
     };
     if (!inGrid(field, line))
-        return fail(QStringLiteral("设置项的位置超出范围：第 %1 行第 %2 项").arg(line).arg(field));
+        return fail(QCoreApplication::translate("settings", "设置项的位置超出范围：第 %1 行第 %2 项")
+                        .arg(line)
+                        .arg(field));
     m_grid.setCell(field, line, text);
 
     // The user's configuration folder is made on the first save.
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
-        return fail(QStringLiteral("无法创建设置文件所在的文件夹"));
+        return fail(QCoreApplication::translate("settings", "无法创建设置文件所在的文件夹"));
     QString why;
     bool lost = false;
     if (!files::save(m_path, m_grid.compose(), &why, &lost))

@@ -4,7 +4,16 @@
 #include "device/rtuframe.h"
 #include "link/exchangelog.h"
 
+#include <QCoreApplication>
+
 namespace {
+
+// A text of this file as its reader wants it: translated for people, the Chinese source for JSON.
+QString say(Wording wording, const char *source)
+{
+    return wording == Wording::Untranslated ? QString::fromUtf8(source)
+                                            : QCoreApplication::translate("words", source);
+}
 
 // Two upper-case hex digits, as exception codes are written.
 QString hexByte(quint8 value)
@@ -14,101 +23,110 @@ QString hexByte(quint8 value)
 
 } // namespace
 
-QString exceptionName(quint8 code)
+QString exceptionName(quint8 code, Wording wording)
 {
     switch (code) {
     case rtu::IllegalFunction:
-        return QStringLiteral("非法功能");
+        return say(wording, QT_TRANSLATE_NOOP("words", "非法功能"));
     case rtu::IllegalDataAddress:
-        return QStringLiteral("非法数据地址");
+        return say(wording, QT_TRANSLATE_NOOP("words", "非法数据地址"));
     case rtu::IllegalDataValue:
-        return QStringLiteral("非法数据值");
+        return say(wording, QT_TRANSLATE_NOOP("words", "非法数据值"));
     case rtu::ServerDeviceFailure:
-        return QStringLiteral("从站设备故障");
+        return say(wording, QT_TRANSLATE_NOOP("words", "从站设备故障"));
     case rtu::Acknowledge:
-        return QStringLiteral("确认（处理中）");
+        return say(wording, QT_TRANSLATE_NOOP("words", "确认（处理中）"));
     case rtu::ServerDeviceBusy:
-        return QStringLiteral("从站设备忙");
+        return say(wording, QT_TRANSLATE_NOOP("words", "从站设备忙"));
     case rtu::MemoryParityError:
-        return QStringLiteral("存储奇偶性差错");
+        return say(wording, QT_TRANSLATE_NOOP("words", "存储奇偶性差错"));
     case rtu::GatewayPathUnavailable:
-        return QStringLiteral("网关路径不可用");
+        return say(wording, QT_TRANSLATE_NOOP("words", "网关路径不可用"));
     case rtu::GatewayTargetNoResponse:
-        return QStringLiteral("网关目标设备无响应");
+        return say(wording, QT_TRANSLATE_NOOP("words", "网关目标设备无响应"));
     default:
-        return QStringLiteral("异常码 ") + hexByte(code);
+        return say(wording, QT_TRANSLATE_NOOP("words", "异常码 %1")).arg(hexByte(code));
     }
 }
 
-QString outcomeText(const Exchange &exchange)
+QString outcomeText(const Exchange &exchange, Wording wording)
 {
     switch (exchange.outcome) {
     case Outcome::Ok:
-        return exchange.late ? QStringLiteral("成功（迟到，%1 ms）").arg(exchange.elapsedMs)
-                             : QStringLiteral("成功（%1 ms）").arg(exchange.elapsedMs);
+        return exchange.late
+                   ? say(wording, QT_TRANSLATE_NOOP("words", "成功（迟到，%1 ms）")).arg(exchange.elapsedMs)
+                   : say(wording, QT_TRANSLATE_NOOP("words", "成功（%1 ms）")).arg(exchange.elapsedMs);
     case Outcome::NoReply:
-        return exchange.silenceExpected ? QStringLiteral("无设备（%1 ms 无应答）").arg(exchange.elapsedMs)
-                                        : QStringLiteral("无应答（%1 ms）").arg(exchange.elapsedMs);
+        return exchange.silenceExpected
+                   ? say(wording, QT_TRANSLATE_NOOP("words", "无设备（%1 ms 无应答）"))
+                         .arg(exchange.elapsedMs)
+                   : say(wording, QT_TRANSLATE_NOOP("words", "无应答（%1 ms）")).arg(exchange.elapsedMs);
     case Outcome::BadCheck:
-        return QStringLiteral("校验错误（收到 %1 字节）").arg(exchange.reply.size());
+        return say(wording, QT_TRANSLATE_NOOP("words", "校验错误（收到 %1 字节）"))
+            .arg(exchange.reply.size());
     case Outcome::Incomplete:
-        return QStringLiteral("应答未收完（收到 %1 字节）").arg(exchange.reply.size());
+        return say(wording, QT_TRANSLATE_NOOP("words", "应答未收完（收到 %1 字节）"))
+            .arg(exchange.reply.size());
     case Outcome::Exception:
-        return QStringLiteral("设备拒绝——%1（%2）").arg(exceptionName(exchange.exceptionCode), hexByte(exchange.exceptionCode));
+        return say(wording, QT_TRANSLATE_NOOP("words", "设备拒绝——%1（%2）"))
+            .arg(exceptionName(exchange.exceptionCode, wording), hexByte(exchange.exceptionCode));
     case Outcome::Unexpected:
-        return QStringLiteral("应答不符（写入可能未生效）");
+        return say(wording, QT_TRANSLATE_NOOP("words", "应答不符（写入可能未生效）"));
     case Outcome::Refused:
-        return QStringLiteral("输入有误，未发送");
+        return say(wording, QT_TRANSLATE_NOOP("words", "输入有误，未发送"));
     case Outcome::NotOpen:
-        return QStringLiteral("串口未打开，未发送");
+        return say(wording, QT_TRANSLATE_NOOP("words", "串口未打开，未发送"));
     }
     return QString();
 }
 
 namespace scan {
 
-QString answerText(const Answer &answer)
+QString answerText(const Answer &answer, Wording wording)
 {
     switch (answer.outcome) {
     case Outcome::Ok: {
-        QString text = QStringLiteral("通信地址 %1").arg(answer.address.value_or(0));
-        if (answer.late)
-            text += QStringLiteral("（应答迟到）");
-        return text;
+        return (answer.late ? say(wording, QT_TRANSLATE_NOOP("words", "通信地址 %1（应答迟到）"))
+                            : say(wording, QT_TRANSLATE_NOOP("words", "通信地址 %1")))
+            .arg(answer.address.value_or(0));
     }
     case Outcome::Unexpected:
-        return QStringLiteral("应答不符：") + exchangelog::hexBytes(answer.exchange.reply);
+        return say(wording, QT_TRANSLATE_NOOP("words", "应答不符：%1"))
+            .arg(exchangelog::hexBytes(answer.exchange.reply));
     default:
-        return outcomeText(answer.exchange);
+        return outcomeText(answer.exchange, wording);
     }
 }
 
-QString failureText(const Result &result)
+QString failureText(const Result &result, Wording wording)
 {
-    return result.failure ? outcomeText(*result.failure) : QString();
+    return result.failure ? outcomeText(*result.failure, wording) : QString();
 }
 
 } // namespace scan
 
 namespace profile {
 
-QString stateText(const WriteItem &item)
+QString stateText(const WriteItem &item, Wording wording)
 {
     switch (item.state) {
     case WriteState::Planned:
-        return QStringLiteral("将写入");
+        return say(wording, QT_TRANSLATE_NOOP("words", "将写入"));
     case WriteState::Verified:
-        return QStringLiteral("已写入并核对");
+        return say(wording, QT_TRANSLATE_NOOP("words", "已写入并核对"));
     case WriteState::Mismatch:
-        return QStringLiteral("已写入，但读回的值为 %1").arg(valueText(*item.setting, *item.readBack));
+        return say(wording, QT_TRANSLATE_NOOP("words", "已写入，但读回的值为 %1"))
+            .arg(valueText(*item.setting, *item.readBack));
     case WriteState::Unverified:
-        return QStringLiteral("设备已应答写入，但未能读回核对");
+        return say(wording, QT_TRANSLATE_NOOP("words", "设备已应答写入，但未能读回核对"));
     case WriteState::Unknown:
-        return QStringLiteral("不确定是否已写入：写入时%1，读回核对也没有结果")
-            .arg(item.exchange ? outcomeText(*item.exchange) : QStringLiteral("无应答"));
+        return say(wording, QT_TRANSLATE_NOOP("words", "不确定是否已写入：写入时%1，读回核对也没有结果"))
+            .arg(item.exchange ? outcomeText(*item.exchange, wording)
+                               : say(wording, QT_TRANSLATE_NOOP("words", "无应答")));
     case WriteState::NotWritten:
-        return item.exchange ? QStringLiteral("未写入：") + outcomeText(*item.exchange)
-                             : QStringLiteral("未写入");
+        return item.exchange ? say(wording, QT_TRANSLATE_NOOP("words", "未写入：%1"))
+                                   .arg(outcomeText(*item.exchange, wording))
+                             : say(wording, QT_TRANSLATE_NOOP("words", "未写入"));
     }
     return {};
 }
