@@ -4,6 +4,7 @@
 #include "device/codec.h"
 #include "device/rtuframe.h"
 
+#include <QCoreApplication>
 #include <array>
 
 namespace ui {
@@ -133,7 +134,7 @@ commands::Request buildSingleRegister(const CommandRow &row, quint8 unit, int ch
         // Index -1 (nothing chosen, or text typed by hand) would address the register below the
         // block, which belongs to no channel.
         if (channel < 0 || channel >= device::ChannelCount)
-            return commands::refused(QStringLiteral("请选择通道"));
+            return commands::refused(QCoreApplication::translate("CommandTable", "请选择通道"));
     }
     switch (row.source) {
     case None:

@@ -6,6 +6,8 @@
 #include "controltable.h"
 #include "link/portname.h"
 
+#include <QCoreApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -55,9 +57,35 @@ void fitClockText(QLineEdit *box)
     box->setFont(font);
 }
 
-QWidget *createWidget(const ControlSpec &ctl, QWidget *parent, const QRect &pixels)
+// Captions whose English is a short form: the tooltip gives the long one. Chinese has no tooltip, as
+// the translation of these (context TipContext) is the Chinese caption itself.
+constexpr char TipContext[] = "ControlTips";
+[[maybe_unused]] constexpr const char *TippedCaptions[] = {
+    QT_TRANSLATE_NOOP("ControlTips", "设置为当前时间"),
+    QT_TRANSLATE_NOOP("ControlTips", "域名设置"),
+    QT_TRANSLATE_NOOP("ControlTips", "温度报警使能设置"),
+    QT_TRANSLATE_NOOP("ControlTips", "动作值设置"),
+    QT_TRANSLATE_NOOP("ControlTips", "回差值"),
+    QT_TRANSLATE_NOOP("ControlTips", "上下限设置"),
+    QT_TRANSLATE_NOOP("ControlTips", "上限设置"),
+    QT_TRANSLATE_NOOP("ControlTips", "下限设置"),
+    QT_TRANSLATE_NOOP("ControlTips", "RYH继电器动作测试"),
+    QT_TRANSLATE_NOOP("ControlTips", "RYL继电器动作测试"),
+    QT_TRANSLATE_NOOP("ControlTips", "FLASH保存使能设置"),
+    QT_TRANSLATE_NOOP("ControlTips", "当前保存数据个数"),
+    QT_TRANSLATE_NOOP("ControlTips", "温度值校正（-12.7--+12.7）"),
+    QT_TRANSLATE_NOOP("ControlTips", "连接方式设置"),
+    QT_TRANSLATE_NOOP("ControlTips", "域名"),
+    QT_TRANSLATE_NOOP("ControlTips", "通迅口"),
+    QT_TRANSLATE_NOOP("ControlTips", "声光"),
+};
+
+// The property that keeps a control's untranslated caption.
+constexpr char SourceTextProperty[] = "sourceText";
+
+QWidget *createWidget(const ControlSpec &ctl, const char *context, QWidget *parent, const QRect &pixels)
 {
-    const QString text = QString::fromUtf8(ctl.text);
+    const QString text = QCoreApplication::translate(context, ctl.text);
     const Qt::Alignment align = (ctl.flags & Centred) ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
     switch (ctl.kind) {
     case Kind::Label: {
@@ -109,10 +137,17 @@ QWidget *createWidget(const ControlSpec &ctl, QWidget *parent, const QRect &pixe
     return nullptr;
 }
 
-QWidget *createControl(ControlMap &controls, const ControlSpec &ctl, QWidget *parent, const QRect &pixels)
+QWidget *createControl(ControlMap &controls, const ControlSpec &ctl, const char *context, QWidget *parent,
+                       const QRect &pixels)
 {
-    QWidget *widget = createWidget(ctl, parent, pixels);
+    QWidget *widget = createWidget(ctl, context, parent, pixels);
     widget->setObjectName(QString::fromUtf8(ctl.name));
+    if (ctl.kind == Kind::Button || ctl.kind == Kind::Frame || ctl.kind == Kind::Label) {
+        const QString source = QString::fromUtf8(ctl.text);
+        widget->setProperty(SourceTextProperty, source);
+        if (const QString tip = QCoreApplication::translate(TipContext, ctl.text); tip != source)
+            widget->setToolTip(tip);
+    }
     if (ctl.kind != Kind::TabControl)
         widget->setGeometry(pixels);
     if (ctl.kind != Kind::Indicator) {
@@ -160,7 +195,7 @@ ControlMap buildControls(QWidget *client)
     TabControl *tabs = nullptr;
     for (const ControlSpec &ctl : windowControls()) {
         QWidget *parent = ctl.frame ? controls.widget(QString::fromUtf8(ctl.frame)) : client;
-        QWidget *widget = createControl(controls, ctl, parent, twipsToPixels(ctl.twips));
+        QWidget *widget = createControl(controls, ctl, WindowContext, parent, twipsToPixels(ctl.twips));
         if (ctl.kind == Kind::TabControl)
             tabs = static_cast<TabControl *>(widget);
     }
@@ -170,7 +205,10 @@ ControlMap buildControls(QWidget *client)
     for (const PageSpec &pageSpec : tabPages()) {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("page%1").arg(tabs->count()));
-        tabs->addTab(page, QString::fromUtf8(pageSpec.caption));
+        tabs->addTab(page, QCoreApplication::translate(PageContext, pageSpec.caption));
+        if (const QString tip = QCoreApplication::translate(TipContext, pageSpec.caption);
+            tip != QString::fromUtf8(pageSpec.caption))
+            tabs->setTabToolTip(tabs->count() - 1, tip);
     }
     const QPoint origin = tabs->pageOrigin();
     for (int i = 0; i < tabs->count(); ++i) {
@@ -178,14 +216,27 @@ ControlMap buildControls(QWidget *client)
         for (const ControlSpec &ctl : tabPages()[i].controls) {
             const QRect pixels = twipsToPixels(ctl.twips);
             if (ctl.frame)
-                createControl(controls, ctl, controls.widget(QString::fromUtf8(ctl.frame)), pixels);
+                createControl(controls, ctl, PageContext, controls.widget(QString::fromUtf8(ctl.frame)),
+                              pixels);
             else
-                createControl(controls, ctl, page, pixels.translated(-origin));
+                createControl(controls, ctl, PageContext, page, pixels.translated(-origin));
         }
     }
     tabs->setCurrentIndex(0);
     fitClockText(controls.get<QLineEdit>(QStringLiteral("shijian")));
     return controls;
+}
+
+QString sourceText(const QWidget *control)
+{
+    const QVariant source = control->property(SourceTextProperty);
+    if (source.isValid())
+        return source.toString();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control))
+        return button->text();
+    if (const auto *frame = qobject_cast<const QGroupBox *>(control))
+        return frame->title();
+    return {};
 }
 
 void setComboText(QComboBox *box, const QString &text)

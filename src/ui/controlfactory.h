@@ -43,6 +43,11 @@ ControlMap buildControls(QWidget *client);
 // The channel box entries, "T1" to "T6", "ST", "SRH": the device's channel names.
 using device::channelNames;
 
+// The caption a button, frame or label of the tables was made with, untranslated (its Chinese source
+// text): what names a command in the records, whatever the language on the screen. For other buttons
+// and frames, their text.
+QString sourceText(const QWidget *control);
+
 // Puts text into an editable combo box; the list follows the name when it holds it, so the arrow keys
 // step on from there.
 void setComboText(QComboBox *box, const QString &text);

@@ -51,7 +51,7 @@ struct ControlSpec
     const char *frame; // objectName of the frame it sits in (rectangle relative to it), or nullptr
     QRect twips;       // left, top, width, height; relative to the window, the frame, or the tab control
                        // (tab strip included) for controls of a page
-    const char *text;  // caption or initial text (UTF-8)
+    const char *text;  // caption or initial text (UTF-8); Chinese captions are the translation sources
     double points;     // font size; 0 when the control has no font of its own
     unsigned flags;
 };
@@ -61,6 +61,11 @@ struct PageSpec
     const char *caption;
     std::vector<ControlSpec> controls;
 };
+
+// The translation contexts of the tables' texts: the window's own controls and the pages' controls
+// (where "打开" and "关闭" switch a register on and off rather than open and close the port).
+inline constexpr char WindowContext[] = "WindowControls";
+inline constexpr char PageContext[] = "ControlTable";
 
 // The controls placed on the window itself, in creation order (a frame before what it surrounds).
 const std::vector<ControlSpec> &windowControls();

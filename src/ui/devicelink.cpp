@@ -254,8 +254,10 @@ void DeviceLink::portOpened(const QString &portText, bool ok, const QString &err
     }
     SetButtonState();
     if (!ok)
-        m_view->showMessage(QStringLiteral("打开串口出错\r\n串口号：") + portText +
-                            QStringLiteral("\r\n\r\n") + error);
+        // Its lines end in CR LF, as the window's messages do.
+        m_view->showMessage(tr("打开串口出错\n串口号：%1\n\n%2")
+                                .replace(QLatin1String("\n"), QLatin1String("\r\n"))
+                                .arg(portText, error));
 }
 
 void DeviceLink::ClosePort()
@@ -264,7 +266,7 @@ void DeviceLink::ClosePort()
     const bool ok = m_engine->close(&error);
     SetButtonState();
     if (!ok)
-        m_view->showMessage(QStringLiteral("关闭串口出错"));
+        m_view->showMessage(tr("关闭串口出错"));
 }
 
 void DeviceLink::SetButtonState()
@@ -318,5 +320,5 @@ void DeviceLink::onPortLost(const QString &description)
     if (m_lostReported)
         return;
     m_lostReported = true;
-    m_view->showMessage(QStringLiteral("串口已断开：") + description);
+    m_view->showMessage(tr("串口已断开：%1").arg(description));
 }

@@ -8,13 +8,13 @@
 
 QString HelpWindow::firstText()
 {
-    return QStringLiteral("设备地址的使用：0为广播地址，接在总线上的所有设备都将响应指令，当总线上接有多个设"
-                          "备的时候请小心使用。");
+    return tr("设备地址的使用：0为广播地址，接在总线上的所有设备都将响应指令，当总线上接有多个设"
+              "备的时候请小心使用。");
 }
 
 QString HelpWindow::secondText()
 {
-    return QStringLiteral("当要对单个设备进行操作时，请将设备地址改成指定设备的地址号就可");
+    return tr("当要对单个设备进行操作时，请将设备地址改成指定设备的地址号就可");
 }
 
 HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_label(new QLabel(this))

@@ -27,18 +27,23 @@ struct Options
 {
     QCommandLineOption port{
         QStringLiteral("port"),
-        QStringLiteral("启动时放入端口框的串口名，如 COM3、/dev/ttyUSB0 或 tcp://192.0.2.10:4001。"),
+        QCoreApplication::translate(
+            "main", "启动时放入端口框的串口名，如 COM3、/dev/ttyUSB0 或 tcp://192.0.2.10:4001。"),
         QStringLiteral("NAME")};
-    QCommandLineOption open{QStringLiteral("open"),
-                            QStringLiteral("启动后立即打开端口框中的串口，如同按下“打开”。")};
-    QCommandLineOption log{QStringLiteral("log"),
-                           QStringLiteral("把每次通信（时间、端口、请求、应答、结果）追加到 FILE（CSV）。"),
-                           QStringLiteral("FILE")};
-    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}, QStringLiteral("显示版本。")};
+    QCommandLineOption open{
+        QStringLiteral("open"),
+        QCoreApplication::translate("main", "启动后立即打开端口框中的串口，如同按下“打开”。")};
+    QCommandLineOption log{
+        QStringLiteral("log"),
+        QCoreApplication::translate("main", "把每次通信（时间、端口、请求、应答、结果）追加到 FILE（CSV）。"),
+        QStringLiteral("FILE")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QCoreApplication::translate("main", "显示版本。")};
 
     void addTo(QCommandLineParser &parser) const
     {
-        parser.setApplicationDescription(QStringLiteral("QM27 温湿度报警器设置工具（Modbus RTU，RS-485）"));
+        parser.setApplicationDescription(
+            QCoreApplication::translate("main", "QM27 温湿度报警器设置工具（Modbus RTU，RS-485）"));
         parser.addHelpOption();
         parser.addOption(version);
         parser.addOption(port);
@@ -98,7 +103,8 @@ int main(int argc, char *argv[])
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "%s\n",
-                     qUtf8Printable(QStringLiteral("qm27-config: 多余的参数：%1（用 --help 查看用法）")
+                     qUtf8Printable(QCoreApplication::translate(
+                                        "main", "qm27-config: 多余的参数：%1（用 --help 查看用法）")
                                         .arg(parser.positionalArguments().join(QLatin1Char(' ')))));
         return 2;
     }

@@ -33,8 +33,15 @@
 #include <QStyle>
 #include <QTimer>
 
-const QString MainWindow::Caption = QStringLiteral("QM27设置系统 www.example.com");
-const QString MainWindow::AppTitle = QStringLiteral("QM27设置系统");
+QString MainWindow::caption()
+{
+    return tr("QM27设置系统 www.example.com");
+}
+
+QString MainWindow::appTitle()
+{
+    return tr("QM27设置系统");
+}
 
 namespace {
 
@@ -65,7 +72,7 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
       m_clock(clock)
 {
     setObjectName(QStringLiteral("main"));
-    setWindowTitle(Caption);
+    setWindowTitle(caption());
     setWindowIcon(makeIcon());
     setFont(ui::windowFont(ui::SongTi, 14.25));
 
@@ -75,7 +82,7 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
     setCentralWidget(client);
 
     menuBar()->setFont(ui::windowFont(ui::SongTi, 9));
-    QAction *help = menuBar()->addAction(QStringLiteral("说明"));
+    QAction *help = menuBar()->addAction(tr("说明"));
     help->setObjectName(QStringLiteral("SM"));
     connect(help, &QAction::triggered, this, &MainWindow::showHelp);
 
@@ -183,7 +190,7 @@ void MainWindow::send(commands::Request request, const QString &caption)
 
 void MainWindow::setDeviceClock()
 {
-    const QString caption = control<QPushButton>(QStringLiteral("tiamset"))->text();
+    const QString caption = ui::commandCaption(control<QPushButton>(QStringLiteral("tiamset")));
     const std::optional<quint8> unit = unitAddress(caption);
     if (!unit)
         return;
@@ -197,7 +204,7 @@ void MainWindow::setDeviceClock()
 
 void MainWindow::sendServerAddress()
 {
-    const QString caption = control<QPushButton>(QStringLiteral("Command12"))->text();
+    const QString caption = ui::commandCaption(control<QPushButton>(QStringLiteral("Command12")));
     const std::optional<quint8> unit = unitAddress(caption);
     if (!unit)
         return;
@@ -309,10 +316,10 @@ void MainWindow::showMessage(const QString &text)
     }
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QMessageBox box(QMessageBox::NoIcon, AppTitle, shown, QMessageBox::Ok, isVisible() ? this : nullptr);
+    QMessageBox box(QMessageBox::NoIcon, appTitle(), shown, QMessageBox::Ok, isVisible() ? this : nullptr);
     box.setTextFormat(Qt::PlainText);
     box.setFont(ui::windowFont(ui::SongTi, 10.5));
-    // The program ships no Qt translations, so the standard button would say "OK".
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    // Said in the window's words: Qt's own translation may be missing for the language.
+    box.button(QMessageBox::Ok)->setText(tr("确定"));
     box.exec();
 }

@@ -47,9 +47,9 @@ public:
                QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The caption, and the title of the window's message boxes.
-    static const QString Caption;
-    static const QString AppTitle;
+    // The caption, and the title of the window's message boxes, in the language of the screen.
+    static QString caption();
+    static QString appTitle();
 
     DeviceLink *link() const { return m_link; }
     HelpWindow *helpWindow() const;

@@ -18,7 +18,7 @@ NetworkWait::NetworkWait(MainWindow *window)
     const int stored = fromCell(window->settingsBinder()->settings().grid().cell(Field, Line));
     m_waitMs = stored > 0 ? stored : m_serialWaitMs;
 
-    QAction *action = window->menuBar()->addAction(QStringLiteral("网络等待时间"));
+    QAction *action = window->menuBar()->addAction(tr("网络等待时间"));
     action->setObjectName(QStringLiteral("networkWait"));
     connect(action, &QAction::triggered, this, &NetworkWait::ask);
     connect(window->link(), &DeviceLink::portStateChanged, this, &NetworkWait::apply);
@@ -38,7 +38,8 @@ void NetworkWait::setWaitMs(int ms)
     SettingsFile &settings = m_window->settingsBinder()->settings();
     QString error;
     if (!settings.write(Line, Field, QString::number(m_waitMs), &error))
-        m_window->showMessage(QStringLiteral("保存设置文件出错\r\n文件：%1\r\n\r\n%2")
+        m_window->showMessage(tr("保存设置文件出错\n文件：%1\n\n%2")
+                                  .replace(QLatin1String("\n"), QLatin1String("\r\n"))
                                   .arg(QDir::toNativeSeparators(settings.path()), error));
 }
 
@@ -48,17 +49,16 @@ void NetworkWait::ask()
     const QPointer<NetworkWait> self(this);
     const QPointer<QInputDialog> dialog = new QInputDialog(m_window);
     dialog->setObjectName(QStringLiteral("networkWaitDialog"));
-    dialog->setWindowTitle(MainWindow::AppTitle);
+    dialog->setWindowTitle(MainWindow::appTitle());
     dialog->setInputMode(QInputDialog::IntInput);
-    dialog->setLabelText(
-        QStringLiteral("通过网络（tcp://主机:端口）连接时，每个请求等待回复的时间（毫秒）。\n"
-                       "串口不受影响，仍等待 %1 毫秒。")
-            .arg(m_serialWaitMs));
+    dialog->setLabelText(tr("通过网络（tcp://主机:端口）连接时，每个请求等待回复的时间（毫秒）。\n"
+                            "串口不受影响，仍等待 %1 毫秒。")
+                             .arg(m_serialWaitMs));
     dialog->setIntRange(MinMs, MaxMs);
     dialog->setIntStep(100);
     dialog->setIntValue(m_waitMs);
-    dialog->setOkButtonText(QStringLiteral("确定"));
-    dialog->setCancelButtonText(QStringLiteral("取消"));
+    dialog->setOkButtonText(tr("确定"));
+    dialog->setCancelButtonText(tr("取消"));
     const bool accepted = dialog->exec() == QDialog::Accepted;
     if (!dialog)
         return;

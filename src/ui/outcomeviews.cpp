@@ -26,7 +26,7 @@ OutcomeViews::OutcomeViews(MainWindow *window)
     // Permanent: a menu item's hover tip never hides the last outcome.
     bar->addPermanentWidget(m_statusLine, 1);
 
-    QAction *log = window->menuBar()->addAction(QStringLiteral("通信记录"));
+    QAction *log = window->menuBar()->addAction(tr("通信记录"));
     log->setObjectName(QStringLiteral("trafficLogAction"));
     connect(log, &QAction::triggered, this, &OutcomeViews::showTrafficLog);
 
@@ -65,8 +65,7 @@ bool OutcomeViews::startFileLog(const QString &path)
     QString error;
     if (m_file.open(path, &error))
         return true;
-    m_window->showMessage(
-        QStringLiteral("无法打开通信记录文件：%1\n%2\n本次运行不记录到文件。").arg(path, error));
+    m_window->showMessage(tr("无法打开通信记录文件：%1\n%2\n本次运行不记录到文件。").arg(path, error));
     return false;
 }
 
@@ -98,7 +97,7 @@ void OutcomeViews::appendToFile(const Exchange &exchange)
     if (m_file.append(exchange, &error))
         return;
     // The file closed itself, whole lines only: said once, and the program runs on without it.
-    m_window->showMessage(QStringLiteral("通信记录文件已停止记录：%1\n写入时出错：%2。\n此后的通信不再写入该文件，"
-                                         "其中已有的各行完整。")
+    m_window->showMessage(tr("通信记录文件已停止记录：%1\n写入时出错：%2。\n此后的通信不再写入该文件，"
+                             "其中已有的各行完整。")
                               .arg(m_file.path(), error));
 }

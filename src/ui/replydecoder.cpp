@@ -4,6 +4,7 @@
 #include "replytable.h"
 #include "device/rtuframe.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace replies {
@@ -35,7 +36,7 @@ bool isExceptionReply(const QByteArray &block)
 QString sendLine(const QByteArray &frame, int count)
 {
     const qsizetype n = std::clamp<qsizetype>(count, 0, frame.size());
-    QString line = QStringLiteral("发送:\t");
+    QString line = QCoreApplication::translate("replies", "发送:\t");
     line.reserve(line.size() + 3 * n + 2);
     for (qsizetype i = 0; i < n; ++i)
         appendHex(line, rtu::byteAt(frame, i), QLatin1Char('\t'));
@@ -45,7 +46,7 @@ QString sendLine(const QByteArray &frame, int count)
 
 QString replyLine(const QByteArray &block)
 {
-    QString line = QStringLiteral("接收: ");
+    QString line = QCoreApplication::translate("replies", "接收: ");
     line.reserve(line.size() + 3 * block.size() + 2);
     for (qsizetype i = 0; i < block.size(); ++i)
         appendHex(line, rtu::byteAt(block, i), QLatin1Char(' '));

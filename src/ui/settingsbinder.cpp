@@ -72,7 +72,8 @@ void SettingsBinder::store(int line, const QString &text)
     if (m_failureTold)
         return;
     m_failureTold = true;
-    const QString message = QStringLiteral("保存设置文件出错\r\n文件：%1\r\n\r\n%2")
+    const QString message = tr("保存设置文件出错\n文件：%1\n\n%2")
+                                .replace(QLatin1String("\n"), QLatin1String("\r\n"))
                                 .arg(QDir::toNativeSeparators(m_settings.path()), error);
     // Told after the focus change has finished: a modal box inside a focus-out handler would take the
     // focus in the middle of its move.

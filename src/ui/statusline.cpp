@@ -2,6 +2,7 @@
 // tooltip), red with the style's warning sign when the request failed.
 #include "statusline.h"
 
+#include "commandcaption.h"
 #include "link/exchangelog.h"
 #include "link/rtuframe.h"
 #include "words/words.h"
@@ -56,30 +57,30 @@ QString StatusLine::textFor(const Exchange &exchange)
         // A write to unit 0 reaches every device, and their echoes collide: said whole, in few words.
         if (exchange.request.size() >= 2 && exchange.unit() == 0 && !exchange.reply.isEmpty() &&
             (exchange.function() == rtu::WriteSingle || exchange.function() == rtu::WriteMultiple)) {
-            outcome = QStringLiteral("已发给总线上的每台设备（地址 0），应答相互碰撞，未能核对");
+            outcome = tr("已发给总线上的每台设备（地址 0），应答相互碰撞，未能核对");
             break;
         }
         outcome = exchange.reply.isEmpty() ? outcomeText(exchange)
-                                           : QStringLiteral("校验错误（收到 %1 字节：%2）")
+                                           : tr("校验错误（收到 %1 字节：%2）")
                                                  .arg(exchange.reply.size())
                                                  .arg(firstBytes(exchange.reply));
         // At unit 0 every device on the bus answers, and two answers at once garble each other.
         if (exchange.request.size() >= 2 && exchange.unit() == 0)
-            outcome +=
-                QStringLiteral("——总线上可能有多台设备同时应答，请在“设备地址”中填入要访问的设备的地址");
+            outcome =
+                tr("%1——总线上可能有多台设备同时应答，请在“设备地址”中填入要访问的设备的地址").arg(outcome);
         break;
     case Outcome::Unexpected:
         // A read that got a wrong answer has written nothing; a write whose echo differs may not have.
-        outcome =
-            exchange.function() == rtu::ReadHolding ? QStringLiteral("应答不符") : outcomeText(exchange);
+        outcome = exchange.function() == rtu::ReadHolding ? tr("应答不符") : outcomeText(exchange);
         if (!exchange.reply.isEmpty())
-            outcome += QStringLiteral("：收到 ") + firstBytes(exchange.reply);
+            outcome = tr("%1：收到 %2").arg(outcome, firstBytes(exchange.reply));
         break;
     default:
         outcome = outcomeText(exchange);
         break;
     }
-    return exchange.caption.isEmpty() ? outcome : exchange.caption + QStringLiteral("：") + outcome;
+    return exchange.caption.isEmpty() ? outcome
+                                      : tr("%1：%2").arg(ui::captionForDisplay(exchange.caption), outcome);
 }
 
 void StatusLine::showExchange(const Exchange &exchange)
