@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -157,8 +158,11 @@ TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
     int width = 0;
     for (int column = 0; column < TrafficLogModel::ColumnCount; ++column)
         width += m_view->columnWidth(column);
-    resize(width + 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width() + 24,
-           metrics.height() * 30);
+    // No wider than the screen (the English captions are longer): the view scrolls instead.
+    width += 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width() + 24;
+    if (const QScreen *s = screen())
+        width = std::min(width, s->availableGeometry().width());
+    resize(width, metrics.height() * 30);
 }
 
 TrafficLogWindow::~TrafficLogWindow()
