@@ -1,6 +1,7 @@
 // The batch panel of the configuration dialog and the bus view.
 #include "batchpanel.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -118,6 +119,13 @@ void BatchPanel::tell(const QString &text)
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, m_dialog->windowTitle(), text, QMessageBox::NoButton, m_dialog);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.addButton(tr("确定"), QMessageBox::AcceptRole);
     box.exec();
+}
+
+QString BatchPanel::settingName(const profile::Setting &setting)
+{
+    // The names are the register map's labels, translated in its context.
+    const QString name = QCoreApplication::translate("registermap", setting.entry().name);
+    return setting.isChannel() ? profile::channelNames().at(setting.channel) + QLatin1Char(' ') + name : name;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bus/batch.h"
+#include "profile/settingsmodel.h"
 
 #include <QList>
 #include <QObject>
@@ -57,6 +58,10 @@ public:
     void tell(const QString &text);
     void setConfirmHandler(std::function<bool(const QString &)> handler) { m_confirm = std::move(handler); }
     void setMessageHandler(std::function<void(const QString &)> handler) { m_message = std::move(handler); }
+
+    // A setting's name as the tables and messages show it, in the interface's language: "T1 继电器上限"
+    // for a channel's setting.
+    static QString settingName(const profile::Setting &setting);
 
     // The task first: its frame refers to the batch.
     void reset();

@@ -36,7 +36,7 @@ BusView::BusView(ExchangeRunner &runner, const RequestOptions &options, BlockMem
     : QDialog(parent), m_memory(memory), m_clock(clock)
 {
     setObjectName(QStringLiteral("busView"));
-    setWindowTitle(QStringLiteral("总线设备"));
+    setWindowTitle(tr("总线设备"));
     // The window's own buttons would send between the batch's requests: they wait while this is open.
     setWindowModality(Qt::WindowModal);
 
@@ -49,19 +49,19 @@ BusView::BusView(ExchangeRunner &runner, const RequestOptions &options, BlockMem
     m_to->setRange(scan::LowestUnit, scan::HighestUnit);
     m_to->setValue(scan::DefaultTo);
 
-    m_referenceLabel = new QLabel(QStringLiteral("参考配置：（未选）"), this);
+    m_referenceLabel = new QLabel(tr("参考配置：（未选）"), this);
     m_referenceLabel->setObjectName(QStringLiteral("busReference"));
 
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("busDevices"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("设备地址"), QStringLiteral("与参考配置比较")});
+    m_table->setHorizontalHeaderLabels({tr("设备地址"), tr("与参考配置比较")});
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    m_panel = new BatchPanel(this, runner, options, QStringLiteral("bus"), QStringLiteral("停止"));
+    m_panel = new BatchPanel(this, runner, options, QStringLiteral("bus"), tr("停止"));
     connect(m_panel, &BatchPanel::finished, this, &BusView::finished);
     connect(m_panel, &BatchPanel::stopRequested, this, [this] {
         if (m_scanner)
@@ -71,37 +71,37 @@ BusView::BusView(ExchangeRunner &runner, const RequestOptions &options, BlockMem
         return m_panel->addAction(text, name, std::move(slot));
     };
     QPushButton *scanButton =
-        action(QStringLiteral("查找设备"), "busScan", [this] { run(scanBus(m_from->value(), m_to->value())); });
-    QPushButton *fromDevice = action(QStringLiteral("从选中设备读取"), "busReferenceFromDevice", [this] {
+        action(tr("查找设备"), "busScan", [this] { run(scanBus(m_from->value(), m_to->value())); });
+    QPushButton *fromDevice = action(tr("从选中设备读取"), "busReferenceFromDevice", [this] {
         const QList<quint8> chosen = selectedUnits();
         if (chosen.size() != 1) {
-            m_panel->tell(QStringLiteral("请在列表中选中一台设备作为参考。"));
+            m_panel->tell(tr("请在列表中选中一台设备作为参考。"));
             return;
         }
         run(readReference(chosen.first()));
     });
-    QPushButton *fromFile = action(QStringLiteral("从文件载入…"), "busReferenceFromFile", [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("参考配置"), QString(),
-                                                          QStringLiteral("QM27 配置 (*.json)"));
+    QPushButton *fromFile = action(tr("从文件载入…"), "busReferenceFromFile", [this] {
+        const QString path = QFileDialog::getOpenFileName(this, tr("参考配置"), QString(),
+                                                          tr("QM27 配置 (*.json)"));
         if (!path.isEmpty())
             loadReference(path);
     });
     QPushButton *compare =
-        action(QStringLiteral("读取并比较"), "busCompare", [this] { run(compareSelected()); });
+        action(tr("读取并比较"), "busCompare", [this] { run(compareSelected()); });
     QPushButton *write =
-        action(QStringLiteral("写入参考配置"), "busWrite", [this] { run(writeSelected()); });
+        action(tr("写入参考配置"), "busWrite", [this] { run(writeSelected()); });
     QPushButton *clockButton =
-        action(QStringLiteral("设置时钟"), "busClock", [this] { run(setClockSelected()); });
-    QPushButton *save = action(QStringLiteral("保存各自配置…"), "busSave", [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("保存到文件夹"));
+        action(tr("设置时钟"), "busClock", [this] { run(setClockSelected()); });
+    QPushButton *save = action(tr("保存各自配置…"), "busSave", [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, tr("保存到文件夹"));
         if (!folder.isEmpty())
             run(saveSelected(folder));
     });
 
     auto *range = new QHBoxLayout;
-    range->addWidget(new QLabel(QStringLiteral("地址"), this));
+    range->addWidget(new QLabel(tr("地址"), this));
     range->addWidget(m_from);
-    range->addWidget(new QLabel(QStringLiteral("到"), this));
+    range->addWidget(new QLabel(tr("到"), this));
     range->addWidget(m_to);
     range->addWidget(scanButton);
     range->addStretch(1);
@@ -145,9 +145,9 @@ Task<bool> BusView::scanBus(int from, int to)
     m_from->setValue(from);
     m_to->setValue(to);
     m_scanner = std::make_unique<scan::Scanner>(m_panel->runner());
-    m_scanner->setCaption(QStringLiteral("查找设备"));
+    m_scanner->setCaption(tr("查找设备"));
     m_panel->setBusy(true);
-    m_panel->setStatus(QStringLiteral("正在查找设备…"));
+    m_panel->setStatus(tr("正在查找设备…"));
     m_scanner->progress = [this](int done, int total) { m_panel->showProgress(done, total); };
     const scan::Result result = co_await m_scanner->run(options);
     m_scanner.reset();
@@ -159,38 +159,39 @@ Task<bool> BusView::scanBus(int from, int to)
     refreshTable();
     select(m_devices.keys());
     if (result.failure) {
-        m_panel->setStatus(QStringLiteral("查找中断：%1").arg(scan::failureText(result)), true);
+        m_panel->setStatus(tr("查找中断：%1").arg(scan::failureText(result)), true);
         co_return false;
     }
-    m_panel->setStatus(QStringLiteral("地址 %1 到 %2%3：找到 %4 台设备。")
-                  .arg(from)
-                  .arg(to)
-                  .arg(result.cancelled ? QStringLiteral("（已停止，查找了 %1 个地址）").arg(result.asked)
-                                        : QString())
-                  .arg(m_devices.size()));
+    const int found = int(m_devices.size());
+    m_panel->setStatus(result.cancelled
+                           ? tr("地址 %1 到 %2（已停止，查找了 %3 个地址）：找到 %n 台设备。", nullptr, found)
+                                 .arg(from)
+                                 .arg(to)
+                                 .arg(result.asked)
+                           : tr("地址 %1 到 %2：找到 %n 台设备。", nullptr, found).arg(from).arg(to));
     co_return !result.cancelled;
 }
 
 Task<bool> BusView::readReference(quint8 unit)
 {
-    Batch &batch = m_panel->beginBatch(QStringLiteral("读取参考配置"), QStringLiteral("总线设备：读取参考配置"));
+    Batch &batch = m_panel->beginBatch(tr("读取参考配置"), tr("总线设备：读取参考配置"));
     const ReadResult read = co_await readSettings(batch, unit, allSettings(), m_memory);
     m_panel->endBatch();
     if (read.status != Status::Done) {
         setState(unit, State::NoAnswer, read.status == Status::Failed ? outcomeText(read.failure) : QString());
-        m_panel->setStatus(QStringLiteral("没有读到设备地址 %1 的配置，参考配置未变。").arg(unit), true);
+        m_panel->setStatus(tr("没有读到设备地址 %1 的配置，参考配置未变。").arg(unit), true);
         co_return false;
     }
     m_reference = read.profile;
     m_reference->unit = unit;
     m_reference->port = m_portText;
-    m_referenceName = QStringLiteral("设备地址 %1").arg(unit);
-    m_referenceLabel->setText(QStringLiteral("参考配置：") + m_referenceName);
+    m_referenceName = tr("设备地址 %1").arg(unit);
+    m_referenceLabel->setText(tr("参考配置：%1").arg(m_referenceName));
     for (auto it = m_devices.begin(); it != m_devices.end(); ++it)
         it->state = it.key() == unit ? State::Same : State::Found;
     m_devices[unit].detail.clear();
     refreshTable();
-    m_panel->setStatus(QStringLiteral("参考配置取自设备地址 %1（%2 项设置）。").arg(unit).arg(read.profile.values.size()));
+    m_panel->setStatus(tr("参考配置取自设备地址 %1（%n 项设置）。", nullptr, int(read.profile.values.size())).arg(unit));
     co_return true;
 }
 
@@ -200,29 +201,29 @@ bool BusView::loadReference(const QString &path)
     QStringList errors;
     const auto p = load(path, &errors);
     if (!p) {
-        m_panel->tell(QStringLiteral("配置文件有误：\n%1\n\n%2").arg(path, errors.mid(0, 12).join(QLatin1Char('\n'))));
+        m_panel->tell(tr("配置文件有误：\n%1\n\n%2").arg(path, errors.mid(0, 12).join(QLatin1Char('\n'))));
         return false;
     }
     m_reference = p;
     m_referenceName = QDir::toNativeSeparators(path);
-    m_referenceLabel->setText(QStringLiteral("参考配置：") + m_referenceName);
+    m_referenceLabel->setText(tr("参考配置：%1").arg(m_referenceName));
     for (Device &d : m_devices) {
         d.state = State::Found;
         d.detail.clear();
     }
     refreshTable();
-    m_panel->setStatus(QStringLiteral("参考配置取自文件（%1 项设置）。").arg(p->values.size()));
+    m_panel->setStatus(tr("参考配置取自文件（%n 项设置）。", nullptr, int(p->values.size())));
     return true;
 }
 
 Task<bool> BusView::compareSelected()
 {
     if (!m_reference) {
-        m_panel->tell(QStringLiteral("请先选定参考配置：从一台设备读取，或从文件载入。"));
+        m_panel->tell(tr("请先选定参考配置：从一台设备读取，或从文件载入。"));
         co_return false;
     }
     const QList<quint8> chosen = selectedUnits();
-    Batch &batch = m_panel->beginBatch(QStringLiteral("读取并比较"), QStringLiteral("总线设备：读取并比较"));
+    Batch &batch = m_panel->beginBatch(tr("读取并比较"), tr("总线设备：读取并比较"));
     for (quint8 unit : chosen) {
         const ReadResult read = co_await readSettings(batch, unit, allSettings(), m_memory);
         if (read.status == Status::Cancelled)
@@ -236,14 +237,14 @@ Task<bool> BusView::compareSelected()
     }
     const bool stopped = batch.isCancelled();
     m_panel->endBatch();
-    finishAction(stopped ? QStringLiteral("已停止") : QStringLiteral("比较完成"));
+    finishAction(stopped ? tr("已停止") : tr("比较完成"));
     co_return !stopped;
 }
 
 Task<bool> BusView::writeSelected()
 {
     if (!m_reference) {
-        m_panel->tell(QStringLiteral("请先选定参考配置：从一台设备读取，或从文件载入。"));
+        m_panel->tell(tr("请先选定参考配置：从一台设备读取，或从文件载入。"));
         co_return false;
     }
     const QList<quint8> chosen = selectedUnits();
@@ -252,18 +253,18 @@ Task<bool> BusView::writeSelected()
     QStringList names;
     for (quint8 unit : chosen)
         names << QString::number(unit);
-    if (!m_panel->ask(QStringLiteral("将参考配置（%1）写入设备地址 %2 的 %3 台设备？\n各台保留自己的通信地址，写入后逐项读回核对。")
-                 .arg(m_referenceName, names.join(QStringLiteral("、")))
-                 .arg(chosen.size()),
-                      QStringLiteral("写入"), QStringLiteral("不写入"))) {
-        m_panel->setStatus(QStringLiteral("没有写入。"));
+    if (!m_panel->ask(tr("将参考配置（%1）写入设备地址 %2 的 %n 台设备？\n各台保留自己的通信地址，写入后逐项读回核对。",
+                         nullptr, int(chosen.size()))
+                          .arg(m_referenceName, names.join(tr("、"))),
+                      tr("写入"), tr("不写入"))) {
+        m_panel->setStatus(tr("没有写入。"));
         co_return false;
     }
-    Batch &batch = m_panel->beginBatch(QStringLiteral("写入参考配置"), QStringLiteral("总线设备：写入参考配置"));
+    Batch &batch = m_panel->beginBatch(tr("写入参考配置"), tr("总线设备：写入参考配置"));
     for (quint8 unit : chosen) {
         if (batch.isCancelled())
             break;
-        setState(unit, State::Found, QStringLiteral("正在写入…"));
+        setState(unit, State::Found, tr("正在写入…"));
         const WriteResult w = co_await writeProfile(batch, unit, *m_reference, WriteOptions{false, false}, m_memory);
         if (w.status == Status::Failed && w.before.status != Status::Done) {
             setState(unit, State::NoAnswer, outcomeText(w.failure));
@@ -278,18 +279,18 @@ Task<bool> BusView::writeSelected()
             setState(unit, State::Written);
         else
             setState(unit, w.status == Status::Failed ? State::Failed : State::WrittenDiffers,
-                     QStringLiteral("%1 项未写入或读回不同").arg(notVerified));
+                     tr("%n 项未写入或读回不同", nullptr, notVerified));
     }
     const bool stopped = batch.isCancelled();
     m_panel->endBatch();
-    finishAction(stopped ? QStringLiteral("已停止") : QStringLiteral("写入完成"));
+    finishAction(stopped ? tr("已停止") : tr("写入完成"));
     co_return !stopped;
 }
 
 Task<bool> BusView::setClockSelected()
 {
     const QList<quint8> chosen = selectedUnits();
-    Batch &batch = m_panel->beginBatch(QStringLiteral("设置时钟"), QStringLiteral("总线设备：设置时钟"));
+    Batch &batch = m_panel->beginBatch(tr("设置时钟"), tr("总线设备：设置时钟"));
     batch.addToTotal(int(chosen.size()));
     for (quint8 unit : chosen) {
         const QDateTime now = m_clock ? m_clock->now() : commands::SystemClock().now();
@@ -309,14 +310,14 @@ Task<bool> BusView::setClockSelected()
     }
     const bool stopped = batch.isCancelled();
     m_panel->endBatch();
-    finishAction(stopped ? QStringLiteral("已停止") : QStringLiteral("时钟已设置"));
+    finishAction(stopped ? tr("已停止") : tr("时钟已设置"));
     co_return !stopped;
 }
 
 Task<bool> BusView::saveSelected(QString folder)
 {
     const QList<quint8> chosen = selectedUnits();
-    Batch &batch = m_panel->beginBatch(QStringLiteral("保存各自配置"), QStringLiteral("总线设备：保存各自配置"));
+    Batch &batch = m_panel->beginBatch(tr("保存各自配置"), tr("总线设备：保存各自配置"));
     for (quint8 unit : chosen) {
         ReadResult read = co_await readSettings(batch, unit, allSettings(), m_memory);
         if (read.status == Status::Cancelled)
@@ -331,14 +332,14 @@ Task<bool> BusView::saveSelected(QString folder)
         const QString path = QDir(folder).filePath(QStringLiteral("qm27-unit-%1.json").arg(unit));
         // A full disk keeps the file an earlier save left there.
         if (QString error; !files::save(path, toJson(read.profile), &error)) {
-            setState(unit, State::Failed, QStringLiteral("无法保存 %1：%2").arg(path, error));
+            setState(unit, State::Failed, tr("无法保存 %1：%2").arg(path, error));
             continue;
         }
         setState(unit, State::Saved, QDir::toNativeSeparators(path));
     }
     const bool stopped = batch.isCancelled();
     m_panel->endBatch();
-    finishAction(stopped ? QStringLiteral("已停止") : QStringLiteral("保存完成"));
+    finishAction(stopped ? tr("已停止") : tr("保存完成"));
     co_return !stopped;
 }
 
@@ -366,23 +367,23 @@ QString BusView::verdictText(quint8 unit) const
     const Device d = m_devices.value(unit);
     switch (d.state) {
     case State::Found:
-        return d.detail.isEmpty() ? QStringLiteral("已找到") : d.detail;
+        return d.detail.isEmpty() ? tr("已找到") : d.detail;
     case State::Same:
-        return QStringLiteral("与参考配置一致");
+        return tr("与参考配置一致");
     case State::Differs:
-        return QStringLiteral("有不同：") + d.detail;
+        return tr("有不同：%1").arg(d.detail);
     case State::Written:
-        return QStringLiteral("写入后一致");
+        return tr("写入后一致");
     case State::WrittenDiffers:
-        return QStringLiteral("写入后仍不一致：") + d.detail;
+        return tr("写入后仍不一致：%1").arg(d.detail);
     case State::NoAnswer:
-        return d.detail.isEmpty() ? QStringLiteral("无应答") : QStringLiteral("无应答：") + d.detail;
+        return d.detail.isEmpty() ? tr("无应答") : tr("无应答：%1").arg(d.detail);
     case State::Failed:
-        return QStringLiteral("失败：") + d.detail;
+        return tr("失败：%1").arg(d.detail);
     case State::ClockSet:
-        return QStringLiteral("时钟已设为 ") + d.detail;
+        return tr("时钟已设为 %1").arg(d.detail);
     case State::Saved:
-        return QStringLiteral("已保存到 ") + d.detail;
+        return tr("已保存到 %1").arg(d.detail);
     }
     return {};
 }
@@ -400,7 +401,7 @@ void BusView::forget()
         m_panel->batch()->cancel();
     m_devices.clear();
     refreshTable();
-    m_panel->setStatus(QStringLiteral("串口已关闭，设备列表已清空。"));
+    m_panel->setStatus(tr("串口已关闭，设备列表已清空。"));
 }
 
 void BusView::setState(quint8 unit, State state, const QString &detail)
@@ -479,18 +480,18 @@ void BusView::finishAction(const QString &what)
     }
     QStringList parts;
     if (same)
-        parts << QStringLiteral("%1 台一致").arg(same);
+        parts << tr("%n 台一致", nullptr, same);
     if (written)
-        parts << QStringLiteral("%1 台写入后一致").arg(written);
+        parts << tr("%n 台写入后一致", nullptr, written);
     if (differs)
-        parts << QStringLiteral("%1 台有不同").arg(differs);
+        parts << tr("%n 台有不同", nullptr, differs);
     if (failed)
-        parts << QStringLiteral("%1 台写入失败或读回不同").arg(failed);
+        parts << tr("%n 台写入失败或读回不同", nullptr, failed);
     if (silent)
-        parts << QStringLiteral("%1 台无应答").arg(silent);
+        parts << tr("%n 台无应答", nullptr, silent);
     if (done)
-        parts << QStringLiteral("%1 台已完成").arg(done);
-    m_summary = QStringLiteral("%1。%2 台设备：%3").arg(what).arg(m_devices.size()).arg(parts.join(QStringLiteral("，")));
+        parts << tr("%n 台已完成", nullptr, done);
+    m_summary = tr("%1。%n 台设备：%2", nullptr, int(m_devices.size())).arg(what, parts.join(tr("，")));
     m_panel->setStatus(m_summary, failed + silent + differs > 0);
 }
 
@@ -498,9 +499,8 @@ QString BusView::differenceNames(const QList<Difference> &differences)
 {
     QStringList names;
     for (const Difference &d : differences)
-        names << (d.setting->isChannel() ? channelNames().at(d.setting->channel) + QLatin1Char(' ') : QString()) +
-                     d.setting->name;
-    return QStringLiteral("%1 项（%2）").arg(names.size()).arg(names.join(QStringLiteral("、")));
+        names << BatchPanel::settingName(*d.setting);
+    return tr("%n 项（%1）", nullptr, int(names.size())).arg(names.join(tr("、")));
 }
 
 

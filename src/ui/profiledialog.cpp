@@ -7,6 +7,7 @@
 #include "words/words.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -35,21 +36,21 @@ ProfileDialog::ProfileDialog(ExchangeRunner &runner, const RequestOptions &optio
     : QDialog(parent), m_unit(std::move(unit)), m_memory(memory)
 {
     setObjectName(QStringLiteral("profileDialog"));
-    setWindowTitle(QStringLiteral("设备配置"));
+    setWindowTitle(tr("设备配置"));
     // The window's own buttons would send between the batch's requests: they wait while this is open.
     setWindowModality(Qt::WindowModal);
 
     m_table = new QTableWidget(int(settings().size()), ColumnCount, this);
     m_table->setObjectName(QStringLiteral("profileTable"));
     m_table->setHorizontalHeaderLabels(
-        {QStringLiteral("设置"), QStringLiteral("通道"), QStringLiteral("设备值"), QStringLiteral("文件值")});
+        {tr("设置"), tr("通道"), tr("设备值"), tr("文件值")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (int row = 0; row < settings().size(); ++row) {
         const Setting &s = settings().at(row);
-        m_table->setItem(row, NameColumn,
-                         new QTableWidgetItem(s.readOnly() ? s.name + QStringLiteral("（只读）") : s.name));
+        const QString name = QCoreApplication::translate("registermap", s.entry().name);
+        m_table->setItem(row, NameColumn, new QTableWidgetItem(s.readOnly() ? tr("%1（只读）").arg(name) : name));
         m_table->setItem(row, ChannelColumn,
                          new QTableWidgetItem(s.isChannel() ? channelNames().at(s.channel) : QString()));
         m_table->setItem(row, DeviceColumn, new QTableWidgetItem);
@@ -63,8 +64,8 @@ ProfileDialog::ProfileDialog(ExchangeRunner &runner, const RequestOptions &optio
     m_table->horizontalHeader()->setSectionResizeMode(DeviceColumn, QHeaderView::Stretch);
     m_table->horizontalHeader()->setSectionResizeMode(FileColumn, QHeaderView::Stretch);
 
-    m_panel = new BatchPanel(this, runner, options, QStringLiteral("profile"), QStringLiteral("取消"));
-    m_panel->setStatus(QStringLiteral("尚未读取设备。"));
+    m_panel = new BatchPanel(this, runner, options, QStringLiteral("profile"), tr("取消"));
+    m_panel->setStatus(tr("尚未读取设备。"));
     connect(m_panel, &BatchPanel::finished, this, [this](bool ok) {
         emit finished(ok);
         if (m_closeWhenDone) {
@@ -72,7 +73,7 @@ ProfileDialog::ProfileDialog(ExchangeRunner &runner, const RequestOptions &optio
             QDialog::reject();
         }
     });
-    m_withAddress = new QCheckBox(QStringLiteral("同时写入通信地址（复制到另一台设备时不要勾选）"), this);
+    m_withAddress = new QCheckBox(tr("同时写入通信地址（复制到另一台设备时不要勾选）"), this);
     m_withAddress->setObjectName(QStringLiteral("profileWithAddress"));
     // Whether the address counts as a difference follows the box, as the write does.
     connect(m_withAddress, &QCheckBox::toggled, this, [this] {
@@ -86,12 +87,12 @@ ProfileDialog::ProfileDialog(ExchangeRunner &runner, const RequestOptions &optio
         return m_panel->addAction(text, name, std::move(slot));
     };
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(action(QStringLiteral("全部读取"), "profileRead", [this] { run(readAll()); }));
-    buttons->addWidget(action(QStringLiteral("保存配置…"), "profileSave", [this] { chooseAndSave(); }));
-    buttons->addWidget(action(QStringLiteral("比较…"), "profileCompare", [this] { chooseAndCompare(); }));
-    buttons->addWidget(action(QStringLiteral("写入配置…"), "profileWrite", [this] { chooseAndWrite(); }));
+    buttons->addWidget(action(tr("全部读取"), "profileRead", [this] { run(readAll()); }));
+    buttons->addWidget(action(tr("保存配置…"), "profileSave", [this] { chooseAndSave(); }));
+    buttons->addWidget(action(tr("比较…"), "profileCompare", [this] { chooseAndCompare(); }));
+    buttons->addWidget(action(tr("写入配置…"), "profileWrite", [this] { chooseAndWrite(); }));
     buttons->addStretch();
-    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    auto *close = new QPushButton(tr("关闭"), this);
     close->setObjectName(QStringLiteral("profileClose"));
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &ProfileDialog::close);
@@ -126,7 +127,7 @@ Task<bool> ProfileDialog::readAll()
     const std::optional<quint8> unit = m_unit();
     if (!unit)
         co_return false;
-    Batch &batch = m_panel->beginBatch(QStringLiteral("正在读取"), QStringLiteral("读取全部设置"));
+    Batch &batch = m_panel->beginBatch(tr("正在读取"), tr("读取全部设置"));
     const ReadResult read = co_await readSettings(batch, *unit, allSettings(), m_memory);
     m_panel->endBatch();
     if (read.status != Status::Done) {
@@ -136,9 +137,9 @@ Task<bool> ProfileDialog::readAll()
         if (!keep)
             forgetDevice();
         m_panel->setStatus(read.status == Status::Cancelled
-                      ? (keep ? QStringLiteral("读取已取消，表中仍是上次读到的值。")
-                              : QStringLiteral("读取已取消，表中的设备值已清空。"))
-                      : QStringLiteral("读取设备地址 %1 失败：%2。表中的设备值已清空。")
+                      ? (keep ? tr("读取已取消，表中仍是上次读到的值。")
+                              : tr("读取已取消，表中的设备值已清空。"))
+                      : tr("读取设备地址 %1 失败：%2。表中的设备值已清空。")
                             .arg(*unit)
                             .arg(outcomeText(read.failure)),
                   true);
@@ -150,17 +151,16 @@ Task<bool> ProfileDialog::readAll()
     m_device->time = QDateTime::currentDateTime();
     m_unreadable = read.unreadable;
     m_written.clear();
-    QString text = QStringLiteral("已读取 %1 项设置。").arg(read.profile.values.size());
+    QString text = tr("已读取 %n 项设置。", nullptr, int(read.profile.values.size()));
     if (!read.unreadable.isEmpty()) {
         QStringList names;
         for (const Setting *s : read.unreadable)
-            names << (s->isChannel() ? channelNames().at(s->channel) + QLatin1Char(' ') : QString()) +
-                         s->name;
-        text += QStringLiteral("设备不提供：%1（未列入配置）。").arg(names.join(QStringLiteral("、")));
+            names << BatchPanel::settingName(*s);
+        text = tr("%1%2").arg(text, tr("设备不提供：%1（未列入配置）。").arg(names.join(tr("、"))));
     }
     const QString verdict = refresh();
     updateTitle();
-    m_panel->setStatus(verdict.isEmpty() ? text : text + verdict);
+    m_panel->setStatus(verdict.isEmpty() ? text : tr("%1%2").arg(text, verdict));
     emit deviceRead(*m_device);
     co_return true;
 }
@@ -170,7 +170,7 @@ bool ProfileDialog::loadFile(const QString &path)
     QStringList errors;
     const auto p = load(path, &errors);
     if (!p) {
-        m_panel->tell(QStringLiteral("配置文件有误，什么也没有发送：\n%1\n\n%2")
+        m_panel->tell(tr("配置文件有误，什么也没有发送：\n%1\n\n%2")
                  .arg(path, errors.mid(0, 12).join(QLatin1Char('\n'))));
         return false;
     }
@@ -193,10 +193,10 @@ Task<bool> ProfileDialog::saveTo(QString path)
         co_return false;
     QString error;
     if (!files::save(path, toJson(*m_device), &error)) {
-        m_panel->tell(QStringLiteral("无法保存配置：\n%1\n%2。\n原来的文件保持原样。").arg(path, error));
+        m_panel->tell(tr("无法保存配置：\n%1\n%2。\n原来的文件保持原样。").arg(path, error));
         co_return false;
     }
-    m_panel->setStatus(QStringLiteral("配置已保存到 %1。").arg(path));
+    m_panel->setStatus(tr("配置已保存到 %1。").arg(path));
     co_return true;
 }
 
@@ -209,39 +209,35 @@ Task<bool> ProfileDialog::writeLoaded()
         co_return false;
     const Profile target = *m_file;
     const WriteOptions plan{m_withAddress->isChecked(), true};
-    WriteResult dry = co_await writeProfile(m_panel->beginBatch(QStringLiteral("正在读取设备"), QStringLiteral("写入前读取设备")), *unit, target, plan, m_memory);
+    WriteResult dry = co_await writeProfile(m_panel->beginBatch(tr("正在读取设备"), tr("写入前读取设备")), *unit, target, plan, m_memory);
     m_panel->endBatch();
     if (dry.status != Status::Done) {
-        m_panel->setStatus(QStringLiteral("读取设备失败，没有写入：%1").arg(outcomeText(dry.before.failure)), true);
+        m_panel->setStatus(tr("读取设备失败，没有写入：%1").arg(outcomeText(dry.before.failure)), true);
         co_return false;
     }
     if (dry.items.isEmpty()) {
-        m_panel->setStatus(QStringLiteral("设备已与配置文件相同，没有需要写入的设置。"));
+        m_panel->setStatus(tr("设备已与配置文件相同，没有需要写入的设置。"));
         co_return true;
     }
     QStringList lines;
     for (const WriteItem &i : dry.items)
-        lines << QStringLiteral("%1%2：%3 → %4")
-                     .arg(i.setting->isChannel() ? channelNames().at(i.setting->channel) + QLatin1Char(' ')
-                                                 : QString(),
-                          i.setting->name,
-                          i.before ? displayText(*i.setting, *i.before) : QStringLiteral("？"),
+        lines << tr("%1：%2 → %3")
+                     .arg(BatchPanel::settingName(*i.setting),
+                          i.before ? displayText(*i.setting, *i.before) : tr("？"),
                           displayText(*i.setting, i.want));
     const QString question =
-        QStringLiteral("将向设备地址 %1（%2）写入以下 %3 项设置：\n\n%4\n\n确定写入吗？")
-            .arg(*unit)
-            .arg(m_portText)
-            .arg(lines.size())
-            .arg(lines.size() > 30 ? lines.mid(0, 30).join(QLatin1Char('\n')) +
-                                         QStringLiteral("\n……（共 %1 项）").arg(lines.size())
+        tr("将向设备地址 %1（%2）写入以下 %n 项设置：\n\n%3\n\n确定写入吗？", nullptr, int(lines.size()))
+            .arg(QString::number(*unit), m_portText,
+                 lines.size() > 30 ? lines.mid(0, 30).join(QLatin1Char('\n')) +
+                                         tr("\n……（共 %n 项）", nullptr, int(lines.size()))
                                    : lines.join(QLatin1Char('\n')));
-    if (!m_panel->ask(question, QStringLiteral("写入"), QStringLiteral("不写入"))) {
-        m_panel->setStatus(QStringLiteral("没有写入。"));
+    if (!m_panel->ask(question, tr("写入"), tr("不写入"))) {
+        m_panel->setStatus(tr("没有写入。"));
         co_return false;
     }
 
     const WriteOptions options{m_withAddress->isChecked(), false};
-    const WriteResult w = co_await writeProfile(m_panel->beginBatch(QStringLiteral("正在写入"), QStringLiteral("写入配置")), *unit, target, options, m_memory);
+    const WriteResult w = co_await writeProfile(m_panel->beginBatch(tr("正在写入"), tr("写入配置")), *unit, target, options, m_memory);
     m_panel->endBatch();
     m_written.clear();
     int verified = 0;
@@ -269,52 +265,52 @@ Task<bool> ProfileDialog::writeLoaded()
         emit deviceRead(*m_device); // the pages show what the device holds now
     const int failed = int(w.items.size()) - verified;
     if (w.addressTaken)
-        m_panel->setStatus(QStringLiteral("总线上已有设备在通信地址 %1 应答，什么也没有写入：两台设备不能用同一个地址。"
+        m_panel->setStatus(tr("总线上已有设备在通信地址 %1 应答，什么也没有写入：两台设备不能用同一个地址。"
                                  "请另选一个地址。")
                       .arg(*w.addressTaken),
                   true);
     else if (w.status == Status::Failed)
         m_panel->setStatus(
-            QStringLiteral("通信中断，已停止：%1。已写入并核对 %2 项，未写入或未核对 %3 项（表中红色）。")
+            tr("通信中断，已停止：%1。已写入并核对 %2 项，未写入或未核对 %3 项（表中红色）。")
                 .arg(outcomeText(w.failure))
                 .arg(verified)
                 .arg(failed),
             true);
     else if (w.status == Status::Cancelled)
-        m_panel->setStatus(QStringLiteral("已取消。已写入并核对 %1 项，未写入或未核对 %2 项（表中红色）。")
+        m_panel->setStatus(tr("已取消。已写入并核对 %1 项，未写入或未核对 %2 项（表中红色）。")
                       .arg(verified)
                       .arg(failed),
                   true);
     else if (failed > 0)
-        m_panel->setStatus(QStringLiteral("已写入并核对 %1 项；%2 项未能写入或读回不同（表中红色）。")
+        m_panel->setStatus(tr("已写入并核对 %1 项；%2 项未能写入或读回不同（表中红色）。")
                       .arg(verified)
                       .arg(failed),
                   true);
     else
-        m_panel->setStatus(QStringLiteral("已写入并核对 %1 项设置。").arg(verified));
+        m_panel->setStatus(tr("已写入并核对 %n 项设置。", nullptr, verified));
     co_return w.allVerified();
 }
 
 void ProfileDialog::chooseAndSave()
 {
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("保存配置"), QStringLiteral("qm27.json"), QStringLiteral("QM27 配置 (*.json)"));
+        this, tr("保存配置"), QStringLiteral("qm27.json"), tr("QM27 配置 (*.json)"));
     if (!path.isEmpty())
         run(saveTo(path));
 }
 
 void ProfileDialog::chooseAndCompare()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("比较配置"), m_filePath,
-                                                      QStringLiteral("QM27 配置 (*.json)"));
+    const QString path = QFileDialog::getOpenFileName(this, tr("比较配置"), m_filePath,
+                                                      tr("QM27 配置 (*.json)"));
     if (!path.isEmpty() && loadFile(path))
         run(readAll());
 }
 
 void ProfileDialog::chooseAndWrite()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("写入配置"), m_filePath,
-                                                      QStringLiteral("QM27 配置 (*.json)"));
+    const QString path = QFileDialog::getOpenFileName(this, tr("写入配置"), m_filePath,
+                                                      tr("QM27 配置 (*.json)"));
     if (!path.isEmpty() && loadFile(path))
         run(writeLoaded());
 }
@@ -322,9 +318,10 @@ void ProfileDialog::chooseAndWrite()
 QString ProfileDialog::displayText(const Setting &s, const Value &v) const
 {
     if (s.kind == Kind::Switch)
-        return v.number ? QStringLiteral("打开") : QStringLiteral("关闭");
+        return v.number ? QCoreApplication::translate("ProfileValue", "打开")
+                        : QCoreApplication::translate("ProfileValue", "关闭");
     if (s.kind == Kind::Connection)
-        return v.number ? QStringLiteral("域名") : QStringLiteral("IP");
+        return v.number ? QCoreApplication::translate("ProfileValue", "域名") : QStringLiteral("IP");
     return valueText(s, v);
 }
 
@@ -339,8 +336,8 @@ void ProfileDialog::forgetDevice()
 
 void ProfileDialog::updateTitle()
 {
-    setWindowTitle(m_device ? QStringLiteral("设备配置 — 设备地址 %1（%2）").arg(m_device->unit).arg(m_device->port)
-                            : QStringLiteral("设备配置"));
+    setWindowTitle(m_device ? tr("设备配置 — 设备地址 %1（%2）").arg(m_device->unit).arg(m_device->port)
+                            : tr("设备配置"));
 }
 
 QString ProfileDialog::refresh()
@@ -360,7 +357,7 @@ QString ProfileDialog::refresh()
             m_file && m_file->has(s.key) ? std::optional(m_file->values.value(s.key)) : std::nullopt;
         QString deviceText = device ? displayText(s, *device) : QString();
         if (!device && m_unreadable.contains(&s))
-            deviceText = QStringLiteral("（设备不提供）");
+            deviceText = tr("（设备不提供）");
         m_table->item(row, DeviceColumn)->setText(deviceText);
         m_table->item(row, FileColumn)->setText(file ? displayText(s, *file) : QString());
         const bool differs = differing.contains(&s);
@@ -375,10 +372,9 @@ QString ProfileDialog::refresh()
     }
     if (!m_file || !m_device)
         return {};
-    return differences == 0 ? QStringLiteral("设备与配置文件 %1 相同。").arg(m_filePath)
-                            : QStringLiteral("设备与配置文件 %1 有 %2 项不同（表中黄色）。")
-                                  .arg(m_filePath)
-                                  .arg(differences);
+    return differences == 0 ? tr("设备与配置文件 %1 相同。").arg(m_filePath)
+                            : tr("设备与配置文件 %1 有 %n 项不同（表中黄色）。", nullptr, differences)
+                                  .arg(m_filePath);
 }
 
 

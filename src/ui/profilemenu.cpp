@@ -30,7 +30,7 @@ ProfileMenu::ProfileMenu(MainWindow *window) : QObject(window), m_window(window)
                 m_busView->forget();
         }
     });
-    m_menu = new QMenu(QStringLiteral("设备配置"), window);
+    m_menu = new QMenu(tr("设备配置"), window);
     m_menu->setObjectName(QStringLiteral("SBPZ"));
     // Before the help entry, which stays last.
     const QList<QAction *> existing = window->menuBar()->actions();
@@ -46,12 +46,12 @@ ProfileMenu::ProfileMenu(MainWindow *window) : QObject(window), m_window(window)
             slot(d);
         });
     };
-    entry(QStringLiteral("全部读取"), "profileReadAll", [](ProfileDialog *d) { d->run(d->readAll()); });
-    entry(QStringLiteral("保存配置…"), "profileSaveAs", [](ProfileDialog *d) { d->chooseAndSave(); });
-    entry(QStringLiteral("比较…"), "profileCompareWith", [](ProfileDialog *d) { d->chooseAndCompare(); });
-    entry(QStringLiteral("写入配置…"), "profileWriteFrom", [](ProfileDialog *d) { d->chooseAndWrite(); });
+    entry(tr("全部读取"), "profileReadAll", [](ProfileDialog *d) { d->run(d->readAll()); });
+    entry(tr("保存配置…"), "profileSaveAs", [](ProfileDialog *d) { d->chooseAndSave(); });
+    entry(tr("比较…"), "profileCompareWith", [](ProfileDialog *d) { d->chooseAndCompare(); });
+    entry(tr("写入配置…"), "profileWriteFrom", [](ProfileDialog *d) { d->chooseAndWrite(); });
     m_menu->addSeparator();
-    QAction *bus = m_menu->addAction(QStringLiteral("总线设备…"));
+    QAction *bus = m_menu->addAction(tr("总线设备…"));
     bus->setObjectName(QStringLiteral("profileBusView"));
     connect(bus, &QAction::triggered, this, [this] {
         BusView *v = busView();

@@ -52,7 +52,7 @@ QString seconds(qint64 ms)
 ScanDialog::ScanDialog(ExchangeRunner *runner, QWidget *parent) : QDialog(parent), m_runner(runner)
 {
     setObjectName(QStringLiteral("scanDialog"));
-    setWindowTitle(QStringLiteral("查找设备"));
+    setWindowTitle(tr("查找设备"));
     setFont(ui::windowFont(ui::SongTi, 10.5));
 
     m_from =
@@ -60,22 +60,22 @@ ScanDialog::ScanDialog(ExchangeRunner *runner, QWidget *parent) : QDialog(parent
     m_to = spinBox(QStringLiteral("scanTo"), scan::LowestUnit, scan::HighestUnit, scan::DefaultTo, this);
     m_wait = spinBox(QStringLiteral("scanWait"), scan::ShortestWaitMs, scan::LongestWaitMs,
                      scan::DefaultWaitMs, this);
-    m_wait->setSuffix(QStringLiteral(" 毫秒"));
+    m_wait->setSuffix(tr(" 毫秒"));
     m_wait->setSingleStep(10);
-    m_wait->setToolTip(QStringLiteral("每个地址等待应答的时间；9600 波特时设备约 20 毫秒内应答"));
+    m_wait->setToolTip(tr("每个地址等待应答的时间；9600 波特时设备约 20 毫秒内应答"));
 
     auto *range = new QHBoxLayout;
-    range->addWidget(new QLabel(QStringLiteral("设备地址从"), this));
+    range->addWidget(new QLabel(tr("设备地址从"), this));
     range->addWidget(m_from);
-    range->addWidget(new QLabel(QStringLiteral("到"), this));
+    range->addWidget(new QLabel(tr("到"), this));
     range->addWidget(m_to);
     range->addSpacing(16);
-    range->addWidget(new QLabel(QStringLiteral("每个地址等待"), this));
+    range->addWidget(new QLabel(tr("每个地址等待"), this));
     range->addWidget(m_wait);
     range->addStretch();
 
-    m_startButton = button(QStringLiteral("scanStart"), QStringLiteral("开始查找"), this);
-    m_stopButton = button(QStringLiteral("scanStop"), QStringLiteral("停止"), this);
+    m_startButton = button(QStringLiteral("scanStart"), tr("开始查找"), this);
+    m_stopButton = button(QStringLiteral("scanStop"), tr("停止"), this);
     auto *actions = new QHBoxLayout;
     actions->addWidget(m_startButton);
     actions->addWidget(m_stopButton);
@@ -87,25 +87,27 @@ ScanDialog::ScanDialog(ExchangeRunner *runner, QWidget *parent) : QDialog(parent
     m_progress->setRange(0, scan::DefaultTo - scan::DefaultFrom + 1);
     m_progress->setValue(0);
     m_status = new QLabel(
-        QStringLiteral("地址 0 发给总线上所有设备，多台设备会同时应答；查找时逐个地址询问。"), this);
+        tr("地址 0 发给总线上所有设备，多台设备会同时应答；查找时逐个地址询问。"), this);
     m_status->setObjectName(QStringLiteral("scanStatus"));
     m_status->setWordWrap(true);
 
     m_results = new QTreeWidget(this);
     m_results->setObjectName(QStringLiteral("scanResults"));
     m_results->setHeaderLabels(
-        {QStringLiteral("设备地址"), QStringLiteral("通信地址"), QStringLiteral("结果")});
+        {tr("设备地址"), tr("通信地址"), tr("结果")});
     m_results->setRootIsDecorated(false);
     m_results->setUniformRowHeights(true);
     m_results->setSelectionMode(QAbstractItemView::SingleSelection);
     m_results->header()->setSectionResizeMode(OutcomeColumn, QHeaderView::Stretch);
-    m_results->setColumnWidth(UnitColumn, 90);
-    m_results->setColumnWidth(AddressColumn, 90);
+    // Wide enough for three digits and the column's caption.
+    for (int column : {UnitColumn, AddressColumn})
+        m_results->setColumnWidth(
+            column, std::max(90, m_results->header()->fontMetrics().horizontalAdvance(m_results->headerItem()->text(column)) + 24));
     m_results->setMinimumHeight(180);
 
-    m_useButton = button(QStringLiteral("scanUse"), QStringLiteral("使用此地址"), this);
-    m_useButton->setToolTip(QStringLiteral("把所选设备的地址填入主窗口的“设备地址”"));
-    m_closeButton = button(QStringLiteral("scanClose"), QStringLiteral("关闭"), this);
+    m_useButton = button(QStringLiteral("scanUse"), tr("使用此地址"), this);
+    m_useButton->setToolTip(tr("把所选设备的地址填入主窗口的“设备地址”"));
+    m_closeButton = button(QStringLiteral("scanClose"), tr("关闭"), this);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(m_useButton);
@@ -146,10 +148,10 @@ void ScanDialog::start()
     m_closeWhenStopped = false;
     m_progress->setRange(0, options.to - options.from + 1);
     m_progress->setValue(0);
-    m_status->setText(QStringLiteral("正在查找：地址 %1").arg(options.from));
+    m_status->setText(tr("正在查找：地址 %1").arg(options.from));
 
     m_scanner = std::make_unique<scan::Scanner>(*m_runner);
-    m_scanner->setCaption(QStringLiteral("查找设备"));
+    m_scanner->setCaption(tr("查找设备"));
     m_scanner->answered = [this](const scan::Answer &answer) { addAnswer(answer); };
     m_scanner->progress = [this](int done, int total) { showProgress(done, total); };
     updateButtons();
@@ -183,11 +185,11 @@ void ScanDialog::addAnswer(const scan::Answer &answer)
         item->setText(AddressColumn, QString::number(*answer.address));
     QString outcome;
     if (answer.outcome == Outcome::Ok)
-        outcome = answer.late ? QStringLiteral("成功（应答迟到）") : outcomeText(answer.exchange);
+        outcome = answer.late ? tr("成功（应答迟到）") : outcomeText(answer.exchange);
     else
         outcome = scan::answerText(answer);
     if (answer.attempts > 1 && answer.found())
-        outcome += QStringLiteral("，第 %1 次询问").arg(answer.attempts);
+        outcome += tr("，第 %1 次询问").arg(answer.attempts);
     item->setText(OutcomeColumn, outcome);
     item->setToolTip(OutcomeColumn, outcome);
     if (!answer.found()) {
@@ -214,11 +216,10 @@ void ScanDialog::showProgress(int done, int total)
     for (int i = 0; i < m_results->topLevelItemCount(); ++i)
         found += m_results->topLevelItem(i)->data(UnitColumn, FoundRole).toBool() ? 1 : 0;
     if (done < total)
-        m_status->setText(QStringLiteral("正在查找：地址 %1（%2/%3），已找到 %4 台设备")
+        m_status->setText(tr("正在查找：地址 %1（%2/%3），已找到 %n 台设备", nullptr, found)
                               .arg(m_from->value() + done)
                               .arg(done)
-                              .arg(total)
-                              .arg(found));
+                              .arg(total));
 }
 
 void ScanDialog::finish(const scan::Result &result)
@@ -229,21 +230,21 @@ void ScanDialog::finish(const scan::Result &result)
     const int odd = static_cast<int>(m_result.answers.size()) - found;
     QString text;
     if (m_result.failure)
-        text = QStringLiteral("查找中断：%1（已查找 %2/%3 个地址）")
+        text = tr("查找中断：%1（已查找 %2/%3 个地址）")
                    .arg(scan::failureText(m_result))
                    .arg(m_result.asked)
                    .arg(m_result.total);
     else if (m_result.cancelled)
-        text = QStringLiteral("已停止：查找了 %1/%2 个地址").arg(m_result.asked).arg(m_result.total);
+        text = tr("已停止：查找了 %1/%2 个地址").arg(m_result.asked).arg(m_result.total);
     else
-        text = QStringLiteral("查找完毕：地址 %1 到 %2，用时 %3 秒")
+        text = tr("查找完毕：地址 %1 到 %2，用时 %3 秒")
                    .arg(m_from->value())
                    .arg(m_to->value())
                    .arg(seconds(m_result.elapsedMs));
-    text += found > 0 ? QStringLiteral("，找到 %1 台设备").arg(found) : QStringLiteral("，没有设备应答");
+    text += found > 0 ? tr("，找到 %n 台设备", nullptr, found) : tr("，没有设备应答");
     if (odd > 0)
-        text += QStringLiteral("，%1 个地址收到异常数据").arg(odd);
-    text += found > 0 ? QStringLiteral("。选中一台设备后按“使用此地址”（或双击）。") : QStringLiteral("。");
+        text += tr("，%n 个地址收到异常数据", nullptr, odd);
+    text += found > 0 ? tr("。选中一台设备后按“使用此地址”（或双击）。") : tr("。");
     m_status->setText(text);
     updateButtons();
     if (m_closeWhenStopped)
@@ -277,7 +278,7 @@ void ScanDialog::updateButtons()
 
 QAction *ui::addScanMenu(QMainWindow *window, ExchangeRunner *runner, QLineEdit *deviceAddress)
 {
-    auto *action = new QAction(QStringLiteral("查找设备"), window);
+    auto *action = new QAction(QCoreApplication::translate("ScanDialog", "查找设备"), window);
     action->setObjectName(QStringLiteral("scanMenu"));
     QAction *before = nullptr; // "说明" stays last
     for (QAction *a : window->menuBar()->actions()) {

@@ -6,6 +6,7 @@
 #include "words/words.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace {
@@ -17,11 +18,11 @@ QString functionText(quint8 function)
 {
     switch (function) {
     case rtu::ReadHolding:
-        return QStringLiteral("3 读");
+        return QCoreApplication::translate("TrafficLogModel", "3 读");
     case rtu::WriteSingle:
-        return QStringLiteral("6 写");
+        return QCoreApplication::translate("TrafficLogModel", "6 写");
     case rtu::WriteMultiple:
-        return QStringLiteral("16 写多个");
+        return QCoreApplication::translate("TrafficLogModel", "16 写多个");
     default:
         return QString::number(function);
     }
@@ -240,23 +241,23 @@ QVariant TrafficLogModel::headerData(int section, Qt::Orientation orientation, i
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (Column(section)) {
     case TimeColumn:
-        return QStringLiteral("时间");
+        return tr("时间");
     case CaptionColumn:
-        return QStringLiteral("操作");
+        return tr("操作");
     case UnitColumn:
-        return QStringLiteral("地址");
+        return tr("地址");
     case FunctionColumn:
-        return QStringLiteral("功能");
+        return tr("功能");
     case RegisterColumn:
-        return QStringLiteral("寄存器");
+        return tr("寄存器");
     case RequestColumn:
-        return QStringLiteral("请求");
+        return tr("请求");
     case ReplyColumn:
-        return QStringLiteral("应答");
+        return tr("应答");
     case OutcomeColumn:
-        return QStringLiteral("结果");
+        return tr("结果");
     case ElapsedColumn:
-        return QStringLiteral("耗时(ms)");
+        return tr("耗时(ms)");
     case ColumnCount:
         break;
     }

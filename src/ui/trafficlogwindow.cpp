@@ -5,14 +5,17 @@
 #include "files/files.h"
 #include "link/exchangelog.h"
 #include "trafficlogmodel.h"
+#include "words/words.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTableView>
@@ -62,7 +65,7 @@ TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
     : QWidget(parent, Qt::Window), m_model(model)
 {
     setObjectName(QStringLiteral("trafficLog"));
-    setWindowTitle(QStringLiteral("通信记录"));
+    setWindowTitle(tr("通信记录"));
 
     auto *filter = new FailuresFilter(this);
     filter->setSourceModel(model);
@@ -81,26 +84,32 @@ TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
     m_view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     m_view->horizontalHeader()->setStretchLastSection(true);
     const QFontMetrics metrics = fontMetrics();
+    // The outcome column fits a refusal as the device gives it for a register it does not have.
+    Exchange illegalAddress;
+    illegalAddress.outcome = Outcome::Exception;
+    illegalAddress.exceptionCode = 2;
     const auto widthOf = [&metrics](const QString &sample) { return metrics.horizontalAdvance(sample) + 16; };
     m_view->setColumnWidth(TrafficLogModel::TimeColumn, widthOf(QStringLiteral("00:00:00.000")));
-    m_view->setColumnWidth(TrafficLogModel::CaptionColumn, widthOf(QStringLiteral("保存数据间隔(S)·读取")));
-    m_view->setColumnWidth(TrafficLogModel::UnitColumn, widthOf(QStringLiteral("地址")));
-    m_view->setColumnWidth(TrafficLogModel::FunctionColumn, widthOf(QStringLiteral("16 写多个")));
-    m_view->setColumnWidth(TrafficLogModel::RegisterColumn, widthOf(QStringLiteral("寄存器")));
+    m_view->setColumnWidth(TrafficLogModel::CaptionColumn, widthOf(tr("保存数据间隔(S)·读取")));
+    const auto header = [model](int column) { return model->headerData(column, Qt::Horizontal).toString(); };
+    m_view->setColumnWidth(TrafficLogModel::UnitColumn, widthOf(header(TrafficLogModel::UnitColumn)));
+    m_view->setColumnWidth(TrafficLogModel::FunctionColumn,
+                           widthOf(QCoreApplication::translate("TrafficLogModel", "16 写多个")));
+    m_view->setColumnWidth(TrafficLogModel::RegisterColumn, widthOf(header(TrafficLogModel::RegisterColumn)));
     m_view->setColumnWidth(TrafficLogModel::RequestColumn,
                            widthOf(QStringLiteral("00 03 00 01 00 01 D4 1B")));
     m_view->setColumnWidth(TrafficLogModel::ReplyColumn,
                            widthOf(QStringLiteral("00 03 02 00 01 44 44 00 00")));
     m_view->setColumnWidth(TrafficLogModel::OutcomeColumn,
-                           widthOf(QStringLiteral("设备拒绝——非法数据地址（02）")));
+                           widthOf(outcomeText(illegalAddress)));
 
-    m_failuresOnly = new QCheckBox(QStringLiteral("只显示失败"), this);
+    m_failuresOnly = new QCheckBox(tr("只显示失败"), this);
     m_failuresOnly->setObjectName(QStringLiteral("failuresOnly"));
-    m_hideScanMisses = new QCheckBox(QStringLiteral("隐藏查找时无设备的地址"), this);
+    m_hideScanMisses = new QCheckBox(tr("隐藏查找时无设备的地址"), this);
     m_hideScanMisses->setObjectName(QStringLiteral("hideScanMisses"));
-    m_export = new QPushButton(QStringLiteral("导出"), this);
+    m_export = new QPushButton(tr("导出"), this);
     m_export->setObjectName(QStringLiteral("exportLog"));
-    m_clear = new QPushButton(QStringLiteral("清空"), this);
+    m_clear = new QPushButton(tr("清空"), this);
     m_clear->setObjectName(QStringLiteral("clearLog"));
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("logCount"));
@@ -144,13 +153,16 @@ TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
     connect(m_filter, &QAbstractItemModel::layoutChanged, this, &TrafficLogWindow::updateCount);
     updateCount();
 
-    m_view->setColumnWidth(TrafficLogModel::ElapsedColumn, widthOf(QStringLiteral("耗时(ms)")));
+    m_view->setColumnWidth(TrafficLogModel::ElapsedColumn, widthOf(header(TrafficLogModel::ElapsedColumn)));
     // Wide enough for every column, 30 rows high.
     int width = 0;
     for (int column = 0; column < TrafficLogModel::ColumnCount; ++column)
         width += m_view->columnWidth(column);
-    resize(width + 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width() + 24,
-           metrics.height() * 30);
+    // No wider than the screen (the English captions are longer): the view scrolls instead.
+    width += 2 * m_view->frameWidth() + m_view->verticalScrollBar()->sizeHint().width() + 24;
+    if (const QScreen *s = screen())
+        width = std::min(width, s->availableGeometry().width());
+    resize(width, metrics.height() * 30);
 }
 
 TrafficLogWindow::~TrafficLogWindow()
@@ -176,8 +188,8 @@ void TrafficLogWindow::updateCount()
     const int total = m_model->rowCount();
     const int shown = m_filter->rowCount();
     m_count->setText(shown == total
-                         ? QStringLiteral("共 %1 条（最多保留 %2 条）").arg(total).arg(m_model->capacity())
-                         : QStringLiteral("显示 %1 条，共 %2 条").arg(shown).arg(total));
+                         ? tr("共 %n 条（最多保留 %1 条）", nullptr, total).arg(m_model->capacity())
+                         : tr("显示 %1 条，共 %n 条", nullptr, total).arg(shown));
 }
 
 bool TrafficLogWindow::exportTo(const QString &path, QString *error) const
@@ -198,14 +210,14 @@ bool TrafficLogWindow::exportTo(const QString &path, QString *error) const
 void TrafficLogWindow::exportShown()
 {
     const QString path = m_savePath ? m_savePath()
-                                    : QFileDialog::getSaveFileName(this, QStringLiteral("导出通信记录"),
-                                                                   QStringLiteral("通信记录.csv"),
-                                                                   QStringLiteral("CSV 文件 (*.csv)"));
+                                    : QFileDialog::getSaveFileName(this, tr("导出通信记录"),
+                                                                   tr("通信记录.csv"),
+                                                                   tr("CSV 文件 (*.csv)"));
     if (path.isEmpty())
         return;
     QString error;
     if (!exportTo(path, &error))
-        showMessage(QStringLiteral("导出通信记录出错：%1\n%2").arg(path, error));
+        showMessage(tr("导出通信记录出错：%1\n%2").arg(path, error));
 }
 
 void TrafficLogWindow::showMessage(const QString &text)
@@ -217,6 +229,6 @@ void TrafficLogWindow::showMessage(const QString &text)
     QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     // The program ships no Qt translations, so the standard button would say "OK".
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.button(QMessageBox::Ok)->setText(tr("确定"));
     box.exec();
 }
