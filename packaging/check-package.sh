@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built package: check-package.sh DEB PROGRAM... Its fields and dependencies; that it holds
-# each program with its manual page, the desktop entry, the icons, the AppStream metadata and the
-# copyright file, and nothing outside /usr; that the entry, the metadata and the copyright file are
+# each program with its manual pages (English in man1, Chinese in zh_CN/man1), the desktop entry, the
+# icons, the AppStream metadata and the copyright file, and nothing outside /usr; that the entry, the metadata and the copyright file are
 # well-formed, the pages render and the programs answer --help and --version (without a display); and
 # that the programs know /usr/bin as their installed folder (settings go to the user's folder there).
 # Prints every failure, exits 1 if there was one.
@@ -39,7 +39,7 @@ for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/qm27-config.png")
 done
 for program in "${PROGRAMS[@]}"; do
-    expected+=("/usr/bin/$program" "/usr/share/man/man1/$program.1.gz")
+    expected+=("/usr/bin/$program" "/usr/share/man/man1/$program.1.gz" "/usr/share/man/zh_CN/man1/$program.1.gz")
 done
 for path in "${expected[@]}"; do
     grep -qxF "$path" <<<"$contents" || fail "missing $path"
@@ -63,12 +63,15 @@ appstreamcli validate --no-net --pedantic "$tmp/usr/share/metainfo/$APP_ID.metai
 exec_line=$(sed -n 's/^Exec=//p' "$tmp/usr/share/applications/$APP_ID.desktop")
 [ -x "$tmp/usr/bin/${exec_line%% *}" ] || fail "the menu entry runs '$exec_line', which the package does not hold"
 for program in "${PROGRAMS[@]}"; do
-    page="$tmp/usr/share/man/man1/$program.1.gz"
-    if [ -f "$page" ]; then
-        text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null) || fail "man page of $program does not render"
-        grep -q "^NAME" <<<"$text" && grep -q "^SYNOPSIS" <<<"$text" && grep -q "^ *$program" <<<"$text" ||
-            fail "man page of $program lacks its name or synopsis"
-    fi
+    # The English page, and the Chinese one with help2man's Chinese headings (名称 NAME, 摘要 SYNOPSIS).
+    for page_headings in "man1 NAME SYNOPSIS" "zh_CN/man1 名称 摘要"; do
+        read -r dir name_heading synopsis_heading <<<"$page_headings"
+        page="$tmp/usr/share/man/$dir/$program.1.gz"
+        [ -f "$page" ] || continue
+        text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null) || fail "man page $dir/$program does not render"
+        grep -q "^$name_heading" <<<"$text" && grep -q "^$synopsis_heading" <<<"$text" && grep -q "^ *$program" <<<"$text" ||
+            fail "man page $dir/$program lacks its name or synopsis"
+    done
     out=$(QT_QPA_PLATFORM=offscreen "$tmp/usr/bin/$program" --help 2>/dev/null) && [ -n "$out" ] ||
         fail "$program --help failed"
     out=$("$tmp/usr/bin/$program" --version 2>/dev/null) && [ "$out" = "$program $project_version" ] ||

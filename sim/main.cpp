@@ -2,6 +2,9 @@
 // hardware and for the end-to-end tests. Prints the port's path on the first line of standard output.
 #include "tcpserver.h"
 
+#include "lang/lang.h"
+
+#include <QCommandLineOption>
 #include <QCoreApplication>
 #include <QSet>
 
@@ -27,7 +30,10 @@ namespace {
 constexpr int ExitFailure = 1;
 constexpr int ExitUsage = 2;
 
-const char *const HelpText =
+// Translated at use (context "qm27-sim"); %1 is --lang's description.
+// clang-format off
+const char *const HelpText = QT_TRANSLATE_NOOP(
+    "qm27-sim",
     "用法: qm27-sim [选项]\n"
     "\n"
     "模拟 QM27 温湿度报警设备：在伪终端上按 Modbus RTU（9600 波特，8N1）应答\n"
@@ -56,6 +62,7 @@ const char *const HelpText =
     "  --noise       每三个应答在前面多发一个杂散字节 FF。\n"
     "  --log         每个请求和应答在标准错误输出一行：时间、rx/tx 和十六进制字节；\n"
     "                总线上有几台设备时写明是哪台应答的，如 tx[unit 5]。\n"
+    "  --lang LANG   %1\n"
     "  -h, --help    显示本说明并退出。\n"
     "  --version     显示版本并退出。\n"
     "\n"
@@ -63,7 +70,8 @@ const char *const HelpText =
     "在接收缓冲里等这个应答发完再处理，缓冲只容一个请求，再来的丢弃。\n"
     "\n"
     "按 Ctrl+C 或发送 SIGTERM 结束。退出码：收到信号后 0，选项无效 2，\n"
-    "伪终端、符号链接或 TCP 端口建不起来 1。\n";
+    "伪终端、符号链接或 TCP 端口建不起来 1。\n");
+// clang-format on
 
 struct TcpEndpoint
 {
@@ -90,8 +98,10 @@ struct Options
 
 [[noreturn]] void usageError(const QString &message)
 {
-    std::fprintf(stderr, "qm27-sim: %s\n用 qm27-sim --help 查看可用的选项。\n",
-                 message.toLocal8Bit().constData());
+    std::fprintf(stderr, "qm27-sim: %s\n%s\n", message.toLocal8Bit().constData(),
+                 QCoreApplication::translate("qm27-sim", "用 qm27-sim --help 查看可用的选项。")
+                     .toLocal8Bit()
+                     .constData());
     std::exit(ExitUsage);
 }
 
@@ -100,7 +110,7 @@ int numberIn(const QString &option, const QString &text, int low, int high)
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     if (!ok || value < low || value > high) {
-        usageError(QStringLiteral("%1 的值必须是 %2 到 %3 的整数，而不是“%4”。")
+        usageError(QCoreApplication::translate("qm27-sim", "%1 的值必须是 %2 到 %3 的整数，而不是“%4”。")
                        .arg(option)
                        .arg(low)
                        .arg(high)
@@ -116,8 +126,9 @@ QList<quint8> addressList(const QString &text)
     for (const QString &part : text.split(u',')) {
         const int address = numberIn(QStringLiteral("--address"), part.trimmed(), 0, 255);
         if (seen.contains(address))
-            usageError(
-                QStringLiteral("--address 中的地址 %1 重复了：总线上每台设备的地址都不同。").arg(address));
+            usageError(QCoreApplication::translate(
+                           "qm27-sim", "--address 中的地址 %1 重复了：总线上每台设备的地址都不同。")
+                           .arg(address));
         seen.insert(address);
         addresses.append(quint8(address));
     }
@@ -136,11 +147,12 @@ TcpEndpoint tcpEndpoint(const QString &text)
         if (host.startsWith(u'[') && host.endsWith(u']'))
             host = host.mid(1, host.size() - 2);
         else if (host.contains(u':'))
-            usageError(QStringLiteral("--tcp 的 IPv6 地址要写在方括号里，如 [::1]:5020。"));
+            usageError(
+                QCoreApplication::translate("qm27-sim", "--tcp 的 IPv6 地址要写在方括号里，如 [::1]:5020。"));
         if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
             host = QStringLiteral("127.0.0.1");
         if (!endpoint.host.setAddress(host))
-            usageError(QStringLiteral("--tcp 的主机“%1”不是 IP 地址。").arg(host));
+            usageError(QCoreApplication::translate("qm27-sim", "--tcp 的主机“%1”不是 IP 地址。").arg(host));
     }
     endpoint.port = quint16(numberIn(QStringLiteral("--tcp"), portText, 0, 65535));
     return endpoint;
@@ -157,9 +169,10 @@ Options parseOptions(const QStringList &args)
             name = name.left(name.indexOf(u'='));
         }
         const bool takesValue = name == QLatin1String("--address") || name == QLatin1String("--link") ||
-                                name == QLatin1String("--split") || name == QLatin1String("--tcp");
+                                name == QLatin1String("--split") || name == QLatin1String("--tcp") ||
+                                name == QLatin1String("--lang");
         if (inlineValue && !takesValue)
-            usageError(QStringLiteral("选项 %1 不带值。").arg(name));
+            usageError(QCoreApplication::translate("qm27-sim", "选项 %1 不带值。").arg(name));
         QString value;
         if (takesValue) {
             if (inlineValue) {
@@ -167,7 +180,7 @@ Options parseOptions(const QStringList &args)
             } else if (i + 1 < args.size()) {
                 value = args[++i];
             } else {
-                usageError(QStringLiteral("选项 %1 缺少值。").arg(name));
+                usageError(QCoreApplication::translate("qm27-sim", "选项 %1 缺少值。").arg(name));
             }
         }
 
@@ -175,7 +188,7 @@ Options parseOptions(const QStringList &args)
             opts.addresses = addressList(value);
         } else if (name == QLatin1String("--link")) {
             if (value.isEmpty())
-                usageError(QStringLiteral("--link 的路径不能为空。"));
+                usageError(QCoreApplication::translate("qm27-sim", "--link 的路径不能为空。"));
             opts.linkPath = value;
         } else if (name == QLatin1String("--split")) {
             opts.line.shape.splitBytes = numberIn(name, value, 1, 256);
@@ -191,6 +204,8 @@ Options parseOptions(const QStringList &args)
             opts.single = true;
         } else if (name == QLatin1String("--tcp")) {
             opts.tcp = tcpEndpoint(value);
+        } else if (name == QLatin1String("--lang")) {
+            // Read and installed by main before the options (lang::install).
         } else if (name == QLatin1String("--no-pty")) {
             opts.pty = false;
         } else if (name == QLatin1String("-h") || name == QLatin1String("--help")) {
@@ -198,19 +213,20 @@ Options parseOptions(const QStringList &args)
         } else if (name == QLatin1String("--version")) {
             opts.version = true;
         } else if (name.startsWith(u'-')) {
-            usageError(QStringLiteral("未知的选项“%1”。").arg(name));
+            usageError(QCoreApplication::translate("qm27-sim", "未知的选项“%1”。").arg(name));
         } else {
-            usageError(QStringLiteral("多余的参数“%1”。").arg(name));
+            usageError(QCoreApplication::translate("qm27-sim", "多余的参数“%1”。").arg(name));
         }
     }
 #ifdef Q_OS_WIN
     if (!opts.tcp)
-        usageError(QStringLiteral("Windows 上没有伪终端，须给出 --tcp。"));
+        usageError(QCoreApplication::translate("qm27-sim", "Windows 上没有伪终端，须给出 --tcp。"));
 #endif
     if (!opts.pty && !opts.tcp)
-        usageError(QStringLiteral("--no-pty 须同时给出 --tcp，否则没有可连接的地方。"));
+        usageError(
+            QCoreApplication::translate("qm27-sim", "--no-pty 须同时给出 --tcp，否则没有可连接的地方。"));
     if (!opts.pty && !opts.linkPath.isEmpty())
-        usageError(QStringLiteral("--link 指向伪终端，不能与 --no-pty 同用。"));
+        usageError(QCoreApplication::translate("qm27-sim", "--link 指向伪终端，不能与 --no-pty 同用。"));
     return opts;
 }
 
@@ -252,13 +268,14 @@ bool makeLink(const QString &linkPath, const QString &target, QString *error)
     };
     if (::lstat(path.constData(), &st) == 0) {
         if (!S_ISLNK(st.st_mode)) {
-            *error = QStringLiteral("%1 已存在且不是符号链接，不会覆盖它。").arg(linkPath);
+            *error = QCoreApplication::translate("qm27-sim", "%1 已存在且不是符号链接，不会覆盖它。")
+                         .arg(linkPath);
             return false;
         }
         ::unlink(path.constData());
     }
     if (::symlink(target.toLocal8Bit().constData(), path.constData()) != 0) {
-        *error = QStringLiteral("无法创建符号链接 %1：%2")
+        *error = QCoreApplication::translate("qm27-sim", "无法创建符号链接 %1：%2")
                      .arg(linkPath, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
@@ -280,12 +297,20 @@ void removeLink(const QString &linkPath, const QString &target)
 
 int main(int argc, char *argv[])
 {
+    // The application first: the language (--lang, else the locale) is installed before any text is said.
+    QCoreApplication app(argc, argv);
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
+    if (!lang::install(args))
+        usageError(lang::unknownLanguageMessage(lang::requestedIn(args)));
     const Options opts = parseOptions(args);
     if (opts.help) {
-        std::fputs(HelpText, stdout);
+        std::fputs(QCoreApplication::translate("qm27-sim", HelpText)
+                       .arg(lang::option().description())
+                       .toUtf8()
+                       .constData(),
+                   stdout);
         return 0;
     }
     if (opts.version) {
@@ -293,12 +318,13 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    QCoreApplication app(argc, argv);
 #ifdef Q_OS_WIN
     onConsoleBreak([] { QCoreApplication::quit(); });
 #else
     if (!watchSignals()) {
-        std::fprintf(stderr, "qm27-sim: 无法设置信号处理：%s\n", std::strerror(errno));
+        std::fprintf(stderr, "qm27-sim: %s\n",
+                     qUtf8Printable(QCoreApplication::translate("qm27-sim", "无法设置信号处理：%1")
+                                        .arg(QString::fromLocal8Bit(std::strerror(errno)))));
         return ExitFailure;
     }
     QSocketNotifier signalNotifier(signalPipe[0], QSocketNotifier::Read);
@@ -316,7 +342,11 @@ int main(int argc, char *argv[])
     if (opts.pty) {
         pty = std::make_unique<PtyServer>(bus, opts.line, clock, opts.log);
         if (!pty->open(&error)) {
-            std::fprintf(stderr, "qm27-sim: 无法创建伪终端（%s）。\n", error.toLocal8Bit().constData());
+            std::fprintf(stderr, "qm27-sim: %s\n",
+                         QCoreApplication::translate("qm27-sim", "无法创建伪终端（%1）。")
+                             .arg(error)
+                             .toLocal8Bit()
+                             .constData());
             return ExitFailure;
         }
     }
@@ -325,8 +355,12 @@ int main(int argc, char *argv[])
     if (opts.tcp) {
         tcp = std::make_unique<TcpServer>(bus, opts.line, clock, opts.log);
         if (!tcp->listen(opts.tcp->host, opts.tcp->port, &error)) {
-            std::fprintf(stderr, "qm27-sim: 无法在 TCP 端口 %u 上监听（%s）。\n", unsigned(opts.tcp->port),
-                         error.toLocal8Bit().constData());
+            std::fprintf(stderr, "qm27-sim: %s\n",
+                         QCoreApplication::translate("qm27-sim", "无法在 TCP 端口 %1 上监听（%2）。")
+                             .arg(opts.tcp->port)
+                             .arg(error)
+                             .toLocal8Bit()
+                             .constData());
             return ExitFailure;
         }
     }

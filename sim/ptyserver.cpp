@@ -1,6 +1,8 @@
 // Pseudo-terminal transport of qm27-sim.
 #include "ptyserver.h"
 
+#include <QCoreApplication>
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -127,7 +129,8 @@ void PtyServer::writeOut(const QByteArray &bytes)
             continue;
         // The client's receive buffer is full (nobody reads): the rest is lost, as on a real line.
         if (m_log)
-            printLogLine(QStringLiteral("tx  (对端没有接收，丢失 %1 字节)").arg(bytes.size() - done));
+            printLogLine(QCoreApplication::translate("qm27-sim", "tx  (对端没有接收，丢失 %1 字节)")
+                             .arg(bytes.size() - done));
         return;
     }
 }

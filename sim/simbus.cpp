@@ -1,6 +1,8 @@
 // Dispatch of requests to the simulated devices on one bus, and the collision of their replies.
 #include "simbus.h"
 
+#include <QCoreApplication>
+
 #include "link/rtuframe.h"
 
 #include <algorithm>
@@ -45,13 +47,16 @@ QList<SimBus::Answer> SimBus::serve(const QByteArray &block, qint64 nowMs)
             answer.note = outcome.note;
         }
         if (replies.isEmpty()) {
-            answer.note = several() ? QStringLiteral("没有地址为 %1 的设备，不应答").arg(unit)
-                                    : QStringLiteral("发给地址 %1，不是本机，不应答").arg(unit);
+            answer.note =
+                several()
+                    ? QCoreApplication::translate("qm27-sim", "没有地址为 %1 的设备，不应答").arg(unit)
+                    : QCoreApplication::translate("qm27-sim", "发给地址 %1，不是本机，不应答").arg(unit);
         } else if (replies.size() == 1) {
             answer.reply = replies.first();
         } else {
             answer.reply = collide(replies);
-            answer.note = QStringLiteral("%1 台设备同时应答，应答在线路上相互碰撞").arg(replies.size());
+            answer.note = QCoreApplication::translate("qm27-sim", "%1 台设备同时应答，应答在线路上相互碰撞")
+                              .arg(replies.size());
         }
         answers.append(answer);
     }

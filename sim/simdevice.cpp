@@ -1,6 +1,8 @@
 // Register model and Modbus RTU server logic of the simulated QM27 device.
 #include "simdevice.h"
 
+#include <QCoreApplication>
+
 #include "device/rtuframe.h"
 
 #include <algorithm>
@@ -102,7 +104,7 @@ SimDevice::Outcome SimDevice::serve(const QByteArray &block, qint64 nowMs)
         return out;
     const quint8 unit = byteAt(*req, 0);
     if (!answers(unit)) {
-        out.note = QStringLiteral("发给地址 %1，不是本机，不应答").arg(unit);
+        out.note = QCoreApplication::translate("qm27-sim", "发给地址 %1，不是本机，不应答").arg(unit);
         return out;
     }
     return handle(*req, nowMs);
@@ -134,7 +136,7 @@ std::optional<QByteArray> SimDevice::requestIn(const QByteArray &piece, QString 
 {
     // Address, function and two check bytes at the least; anything shorter is line noise.
     if (piece.size() < 4 || !CheckCrc(piece, int(piece.size()))) {
-        *why = QStringLiteral("校验错误，忽略");
+        *why = QCoreApplication::translate("qm27-sim", "校验错误，忽略");
         return std::nullopt;
     }
     const quint8 fn = byteAt(piece, 1);
@@ -143,11 +145,11 @@ std::optional<QByteArray> SimDevice::requestIn(const QByteArray &piece, QString 
     if (known) {
         length = requestLength(piece);
         if (length == 0 || length > piece.size()) {
-            *why = QStringLiteral("请求不完整，忽略");
+            *why = QCoreApplication::translate("qm27-sim", "请求不完整，忽略");
             return std::nullopt;
         }
         if (length < piece.size() && !CheckCrc(piece, int(length))) {
-            *why = QStringLiteral("请求校验错误，忽略");
+            *why = QCoreApplication::translate("qm27-sim", "请求校验错误，忽略");
             return std::nullopt;
         }
     }
@@ -231,9 +233,12 @@ QByteArray SimDevice::writeMultiple(const QByteArray &req, Outcome &out)
 
 QByteArray SimDevice::exception(const QByteArray &req, Exception code, Outcome &out) const
 {
-    static const char *const texts[] = {"", "不支持的功能码", "寄存器不存在或只读", "数量或数值不合法"};
-    out.note =
-        QStringLiteral("异常 %1：%2").arg(int(code), 2, 10, QChar('0')).arg(QString::fromUtf8(texts[code]));
+    static const char *const texts[] = {"", QT_TRANSLATE_NOOP("qm27-sim", "不支持的功能码"),
+                                        QT_TRANSLATE_NOOP("qm27-sim", "寄存器不存在或只读"),
+                                        QT_TRANSLATE_NOOP("qm27-sim", "数量或数值不合法")};
+    out.note = QCoreApplication::translate("qm27-sim", "异常 %1：%2")
+                   .arg(int(code), 2, 10, QChar('0'))
+                   .arg(QCoreApplication::translate("qm27-sim", texts[code]));
     QByteArray reply;
     reply.append(req[0]);
     reply.append(static_cast<char>(byteAt(req, 1) | rtu::ExceptionBit));

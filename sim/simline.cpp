@@ -1,6 +1,8 @@
 // Framing, answering and half-duplex sending on one line of the simulated bus.
 #include "simline.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <limits>
 
@@ -67,14 +69,16 @@ void SimLine::advance(qint64 nowUs)
 void SimLine::serveBlock(const QByteArray &block, qint64 endUs)
 {
     if (block.isEmpty()) {
-        emitEvent(Event::Received, {}, QStringLiteral("超过 %1 字节，整块丢弃").arg(RtuFramer::MaxBlock));
+        emitEvent(Event::Received, {},
+                  QCoreApplication::translate("qm27-sim", "超过 %1 字节，整块丢弃").arg(RtuFramer::MaxBlock));
         return;
     }
     // A reply is still going out: the block waits for it in the one-frame buffer, unless an earlier
     // block already waits there.
     if (transmitting(endUs)) {
         if (endUs < m_waitingStartUs) {
-            emitEvent(Event::Received, block, QStringLiteral("正在应答前一个请求，接收缓冲已满，丢弃"));
+            emitEvent(Event::Received, block,
+                      QCoreApplication::translate("qm27-sim", "正在应答前一个请求，接收缓冲已满，丢弃"));
             return;
         }
         m_waitingStartUs = m_sendEndUs;
@@ -85,7 +89,8 @@ void SimLine::serveBlock(const QByteArray &block, qint64 endUs)
             continue;
         }
         if (m_options.silent) {
-            emitEvent(Event::Received, answer.request, QStringLiteral("静默模式，不应答"));
+            emitEvent(Event::Received, answer.request,
+                      QCoreApplication::translate("qm27-sim", "静默模式，不应答"));
             continue;
         }
         emitEvent(Event::Received, answer.request, {});

@@ -1,6 +1,8 @@
 // TCP transport of qm27-sim.
 #include "tcpserver.h"
 
+#include <QCoreApplication>
+
 #include <QTcpSocket>
 
 namespace {
@@ -59,7 +61,8 @@ void TcpServer::acceptPending()
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
         if (m_client) {
             if (m_log)
-                printLogLine(QStringLiteral("tcp %1 已有连接，关闭新连接").arg(peerText(socket)));
+                printLogLine(QCoreApplication::translate("qm27-sim", "tcp %1 已有连接，关闭新连接")
+                                 .arg(peerText(socket)));
             socket->abort();
             socket->deleteLater();
             continue;
@@ -71,7 +74,7 @@ void TcpServer::acceptPending()
         connect(socket, &QTcpSocket::readyRead, this, &TcpServer::readClient);
         connect(socket, &QTcpSocket::disconnected, this, &TcpServer::clientGone);
         if (m_log)
-            printLogLine(QStringLiteral("tcp %1 已连接").arg(m_peer));
+            printLogLine(QCoreApplication::translate("qm27-sim", "tcp %1 已连接").arg(m_peer));
         m_driver.reset();
         readClient(); // bytes that came with the connection
     }
@@ -91,7 +94,7 @@ void TcpServer::clientGone()
     if (!m_client)
         return;
     if (m_log)
-        printLogLine(QStringLiteral("tcp %1 已断开").arg(m_peer));
+        printLogLine(QCoreApplication::translate("qm27-sim", "tcp %1 已断开").arg(m_peer));
     m_client->deleteLater();
     m_client = nullptr;
     m_driver.reset();
@@ -103,7 +106,8 @@ void TcpServer::writeOut(const QByteArray &bytes)
         return;
     if (m_client->bytesToWrite() + bytes.size() > MaxUnsentBytes) {
         if (m_log)
-            printLogLine(QStringLiteral("tx  (对端没有接收，丢失 %1 字节)").arg(bytes.size()));
+            printLogLine(QCoreApplication::translate("qm27-sim", "tx  (对端没有接收，丢失 %1 字节)")
+                             .arg(bytes.size()));
         return;
     }
     m_client->write(bytes);

@@ -4,7 +4,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 # Icon sizes, manual pages, the package's dependencies and its checks.
-PACKAGE_PACKAGES=(help2man librsvg2-bin gzip dpkg-dev file desktop-file-utils appstream man-db)
+# locales: the definition of zh_CN.UTF-8, compiled into the build for the Chinese manual pages.
+PACKAGE_PACKAGES=(help2man locales librsvg2-bin gzip dpkg-dev file desktop-file-utils appstream man-db)
 ensure_packages "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 
 # The build's dates (manual pages, the release in the metadata) are the last commit's, so a package

@@ -14,7 +14,9 @@
 #include "words/words.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
+#include <QTranslator>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -68,7 +70,7 @@ void Cli::logExchange(const Exchange &exchange)
         return;
     // The file closed itself with whole lines only; the device work goes on, and the exit code tells.
     m_logFailed = true;
-    message(QStringLiteral("通信记录 %1 已停止记录：写入时出错：%2；此后的通信不再记入该文件").arg(m_log->path(), error));
+    message(tr("通信记录 %1 已停止记录：写入时出错：%2；此后的通信不再记入该文件").arg(m_log->path(), error));
 }
 
 void Cli::out(const QByteArray &data)
@@ -86,14 +88,30 @@ void Cli::message(const QString &line)
 int Cli::usage(const QString &line, const QString &command)
 {
     message(line);
-    message(QStringLiteral("用 “qm27ctl %1--help” 查看用法")
-                .arg(command.isEmpty() ? QString() : command + QLatin1Char(' ')));
+    message(
+        tr("用 “qm27ctl %1--help” 查看用法").arg(command.isEmpty() ? QString() : command + QLatin1Char(' ')));
     return ExitBadUsage;
 }
 
 QString Cli::failureLine(const QString &what, const Exchange &exchange)
 {
-    return QStringLiteral("%1失败：%2").arg(what, outcomeText(exchange));
+    return tr("%1失败：%2").arg(what, outcomeText(exchange));
+}
+
+Cli::UntranslatedScope::UntranslatedScope()
+{
+    // Ours is the one loaded from qm27_<code>.qm (lang::install); Qt's own stay.
+    const QList<QTranslator *> translators = QCoreApplication::instance()->findChildren<QTranslator *>();
+    for (QTranslator *t : translators)
+        if (QFileInfo(t->filePath()).fileName().startsWith(QLatin1String("qm27_")) &&
+            QCoreApplication::removeTranslator(t))
+            m_removed << t;
+}
+
+Cli::UntranslatedScope::~UntranslatedScope()
+{
+    for (QTranslator *t : std::as_const(m_removed))
+        QCoreApplication::installTranslator(t);
 }
 
 QString Cli::helpText(const QCommandLineParser &parser, const QString &command)
@@ -103,13 +121,13 @@ QString Cli::helpText(const QCommandLineParser &parser, const QString &command)
     const QString program = QCoreApplication::arguments().value(0);
     const qsizetype end = text.indexOf(QLatin1Char('\n'));
     QString first = text.left(end);
-    first.replace(program, command.isEmpty() ? QStringLiteral("qm27ctl")
-                                             : QStringLiteral("qm27ctl [全局选项] ") + command);
+    first.replace(program,
+                  command.isEmpty() ? QStringLiteral("qm27ctl") : tr("qm27ctl [全局选项] %1").arg(command));
     text = first + text.mid(end);
-    text.replace(QStringLiteral("Usage: "), QStringLiteral("用法："))
-        .replace(QStringLiteral("[options]"), QStringLiteral("[选项]"))
-        .replace(QStringLiteral("\nOptions:\n"), QStringLiteral("\n选项：\n"))
-        .replace(QStringLiteral("\nArguments:\n"), QStringLiteral("\n参数：\n"));
+    text.replace(QStringLiteral("Usage: "), tr("用法："))
+        .replace(QStringLiteral("[options]"), tr("[选项]"))
+        .replace(QStringLiteral("\nOptions:\n"), QLatin1Char('\n') + tr("选项：") + QLatin1Char('\n'))
+        .replace(QStringLiteral("\nArguments:\n"), QLatin1Char('\n') + tr("参数：") + QLatin1Char('\n'));
     return text;
 }
 
@@ -118,8 +136,7 @@ int Cli::parse(QCommandLineParser &parser, const QStringList &args, const QStrin
 {
     const QString command = args.value(0);
     parser.setApplicationDescription(description);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("显示本命令的用法。"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, tr("显示本命令的用法。"));
     parser.addOption(help);
     // Read by main before the parsers (lang::install); accepted after the command too.
     parser.addOption(lang::option());
@@ -131,10 +148,10 @@ int Cli::parse(QCommandLineParser &parser, const QStringList &args, const QStrin
     }
     const qsizetype n = parser.positionalArguments().size();
     if (n < minPositional)
-        return usage(QStringLiteral("%1：缺少参数").arg(command), command);
+        return usage(tr("%1：缺少参数").arg(command), command);
     if (n > maxPositional)
         return usage(
-            QStringLiteral("%1：多余的参数：%2")
+            tr("%1：多余的参数：%2")
                 .arg(command, parser.positionalArguments().mid(maxPositional).join(QLatin1Char(' '))),
             command);
     return -1;
@@ -145,7 +162,7 @@ ExchangeRunner *Cli::runner(int *exitCode)
     if (m_engine && m_engine->isOpen())
         return m_engine.get();
     if (portText.isEmpty()) {
-        *exitCode = usage(QStringLiteral("没有指定串口（--port NAME，如 COM3 或 /dev/ttyUSB0）"));
+        *exitCode = usage(tr("没有指定串口（--port NAME，如 COM3 或 /dev/ttyUSB0）"));
         return nullptr;
     }
     const PortName name = parsePortName(portText);
@@ -159,7 +176,7 @@ ExchangeRunner *Cli::runner(int *exitCode)
         m_log = std::make_unique<ExchangeLogFile>();
         QString error;
         if (!m_log->open(logPath, &error)) {
-            *exitCode = usage(QStringLiteral("无法打开通信记录 %1：%2").arg(logPath, error));
+            *exitCode = usage(tr("无法打开通信记录 %1：%2").arg(logPath, error));
             return nullptr;
         }
     }
@@ -174,13 +191,12 @@ ExchangeRunner *Cli::runner(int *exitCode)
     if (!opened)
         QCoreApplication::exec();
     if (!opened->first) {
-        message(QStringLiteral("打开串口出错 串口号：%1：%2").arg(portText, opened->second.simplified()));
+        message(tr("打开串口出错 串口号：%1：%2").arg(portText, opened->second.simplified()));
         *exitCode = ExitFailed;
         return nullptr;
     }
-    QObject::connect(m_engine.get(), &RequestEngine::lost, m_engine.get(), [](const QString &description) {
-        message(QStringLiteral("串口已断开：") + description);
-    });
+    QObject::connect(m_engine.get(), &RequestEngine::lost, m_engine.get(),
+                     [](const QString &description) { message(tr("串口已断开：%1").arg(description)); });
     if (m_log) {
         QObject::connect(m_engine.get(), &RequestEngine::exchanged, m_engine.get(),
                          [this](const Exchange &e) { logExchange(e); });
@@ -224,12 +240,12 @@ int Cli::requireOneDeviceAtUnit0(ExchangeRunner &runner)
     case Outcome::BadCheck:
     case Outcome::Incomplete:
     case Outcome::Unexpected:
-        message(QStringLiteral("设备地址 0 上有多台设备应答（%1），写入会改动总线上的每一台，什么也没有写入："
-                               "请用 --unit N 指定设备地址（qm27ctl scan 可查找总线上的设备）")
+        message(tr("设备地址 0 上有多台设备应答（%1），写入会改动总线上的每一台，什么也没有写入："
+                   "请用 --unit N 指定设备地址（qm27ctl scan 可查找总线上的设备）")
                     .arg(outcomeText(e)));
         return ExitFailed;
     default:
-        message(failureLine(QStringLiteral("确认设备地址 0 上的设备"), e));
+        message(failureLine(tr("确认设备地址 0 上的设备"), e));
         return ExitFailed;
     }
 }

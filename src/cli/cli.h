@@ -15,6 +15,7 @@
 #include <memory>
 
 class AnyPort;
+class QTranslator;
 class ExchangeLogFile;
 class RequestEngine;
 
@@ -28,6 +29,9 @@ enum Exit : int {
 
 class Cli
 {
+    // Every text qm27ctl prints goes through Cli::tr (context "Cli"), also in the subcommands' files.
+    Q_DECLARE_TR_FUNCTIONS(Cli)
+
 public:
     Cli();
     ~Cli();
@@ -44,7 +48,7 @@ public:
               int minPositional, int maxPositional);
 
     // The parser's help with the program named as the user types it ("qm27ctl [全局选项] read") and
-    // Chinese headings; command is empty for qm27ctl's own help.
+    // headings in the program's language; command is empty for qm27ctl's own help.
     static QString helpText(const QCommandLineParser &parser, const QString &command);
 
     // Opens the port named by --port (once) and returns the runner over it, or nullptr after saying why
@@ -96,7 +100,28 @@ public:
     // The one-line reason of a failed exchange: "读取 T1.relay_upper 失败：无应答（100 ms）".
     static QString failureLine(const QString &what, const Exchange &exchange);
 
+    // What text() says with qm27ctl's translation set aside: the words of the core (an outcome, a
+    // write's state, a scan's answer) in the program's own language, for the JSON output, which scripts
+    // read the same whatever the language of the messages.
+    template <typename F> static QString untranslated(F text)
+    {
+        const UntranslatedScope scope;
+        return text();
+    }
+
 private:
+    // Removes the program's translation while it lives, and puts it back after.
+    class UntranslatedScope
+    {
+    public:
+        UntranslatedScope();
+        ~UntranslatedScope();
+        Q_DISABLE_COPY_MOVE(UntranslatedScope)
+
+    private:
+        QList<QTranslator *> m_removed;
+    };
+
     void logExchange(const Exchange &exchange);
 
     std::unique_ptr<AnyPort> m_port;
@@ -109,7 +134,7 @@ private:
 struct Subcommand
 {
     const char *name;
-    const char *summary; // one line for the command list of qm27ctl --help
+    const char *summary; // one line for the command list of qm27ctl --help (QT_TRANSLATE_NOOP("Cli"))
     int (*run)(Cli &cli, const QStringList &args);
 };
 

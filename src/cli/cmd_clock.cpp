@@ -9,14 +9,13 @@ int runClock(Cli &cli, const QStringList &args)
     QCommandLineParser parser;
     const QCommandLineOption broadcast(
         QStringLiteral("broadcast"),
-        QStringLiteral("发给设备地址 0，同时设置总线上所有设备的时钟（几台设备同时应答，应答相互碰撞不算失败）。"));
+        Cli::tr("发给设备地址 0，同时设置总线上所有设备的时钟（几台设备同时应答，应答相互碰撞不算失败）。"));
     parser.addOption(broadcast);
-    if (const int code = cli.parse(parser, args, QStringLiteral("把设备时钟设为电脑的当前时间。"), 0, 0);
-        code >= 0)
+    if (const int code = cli.parse(parser, args, Cli::tr("把设备时钟设为电脑的当前时间。"), 0, 0); code >= 0)
         return code;
     const bool everyDevice = parser.isSet(broadcast);
     if (everyDevice && cli.unit != 0)
-        return Cli::usage(QStringLiteral("--broadcast 发给设备地址 0，不能同时给出 --unit %1").arg(cli.unit),
+        return Cli::usage(Cli::tr("--broadcast 发给设备地址 0，不能同时给出 --unit %1").arg(cli.unit),
                           args[0]);
     int code = ExitOk;
     ExchangeRunner *runner = cli.runner(&code);
@@ -38,9 +37,9 @@ int runClock(Cli &cli, const QStringList &args)
     const bool collided = e.outcome == Outcome::BadCheck || e.outcome == Outcome::Incomplete ||
                           e.outcome == Outcome::Unexpected;
     if (everyDevice && collided)
-        Cli::message(QStringLiteral("已发给总线上的所有设备（几台设备同时应答：%1）").arg(outcomeText(e)));
+        Cli::message(Cli::tr("已发给总线上的所有设备（几台设备同时应答：%1）").arg(outcomeText(e)));
     else if (e.outcome != Outcome::Ok) {
-        Cli::message(Cli::failureLine(QStringLiteral("设置设备时钟"), e));
+        Cli::message(Cli::failureLine(Cli::tr("设置设备时钟"), e));
         return ExitFailed;
     }
     Cli::out((commands::clockText(now) + QLatin1Char('\n')).toUtf8());

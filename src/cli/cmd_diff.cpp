@@ -20,16 +20,16 @@ constexpr int ExitTrouble = 2;
 int runDiff(Cli &cli, const QStringList &args)
 {
     QCommandLineParser parser;
-    const QCommandLineOption withAddress(QStringLiteral("with-address"), QStringLiteral("也比较通信地址。"));
+    const QCommandLineOption withAddress(QStringLiteral("with-address"), Cli::tr("也比较通信地址。"));
     const QCommandLineOption json(
         QStringLiteral("json"),
-        QStringLiteral("以 JSON 输出：比较的每项设置一个对象，state 为 unchanged（相同）或 differs（不同）。"));
+        Cli::tr("以 JSON 输出：比较的每项设置一个对象，state 为 unchanged（相同）或 differs（不同）。"));
     parser.addOptions({withAddress, json});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("配置文件（JSON；- 为标准输入）。"));
+    parser.addPositionalArgument(QStringLiteral("FILE"), Cli::tr("配置文件（JSON；- 为标准输入）。"));
     if (const int code = cli.parse(parser, args,
-                                   QStringLiteral("比较设备与配置文件中的设置，并逐行列出不同的设置：键、名称、"
-                                                  "设备值、文件值。\n退出码：0 相同；1 不同；2 出错（配置文件有误、"
-                                                  "串口打不开、设备无应答等）。"),
+                                   Cli::tr("比较设备与配置文件中的设置，并逐行列出不同的设置：键、名称、"
+                                           "设备值、文件值。\n退出码：0 相同；1 不同；2 出错（配置文件有误、"
+                                           "串口打不开、设备无应答等）。"),
                                    1, 1);
         code >= 0)
         return code;
@@ -46,11 +46,11 @@ int runDiff(Cli &cli, const QStringList &args)
     for (const profile::Setting *s : file->held())
         if (!s->readOnly() && (s->kind != profile::Kind::Address || parser.isSet(withAddress)))
             wanted << s;
-    const auto batch = cli.batch(*runner, QStringLiteral("读取"));
+    const auto batch = cli.batch(*runner, Cli::tr("读取"));
     const profile::ReadResult read = Cli::await(profile::readSettings(*batch, cli.unit, wanted, cli.memory()));
     report::unreadable(read);
     if (read.status != profile::Status::Done) {
-        report::readFailure(read, QStringLiteral("读取设备"));
+        report::readFailure(read, Cli::tr("读取设备"));
         return ExitTrouble;
     }
 
@@ -75,15 +75,15 @@ int runDiff(Cli &cli, const QStringList &args)
     } else {
         QByteArray listing;
         for (const profile::Difference &d : diffs)
-            listing += QStringLiteral("%1\t%2\t%3\t%4\n")
-                           .arg(d.setting->key, d.setting->name,
-                                d.device ? profile::valueText(*d.setting, *d.device)
-                                         : QStringLiteral("（设备不提供）"),
-                                profile::valueText(*d.setting, d.file))
-                           .toUtf8();
+            listing +=
+                QStringLiteral("%1\t%2\t%3\t%4\n")
+                    .arg(d.setting->key, report::displayName(*d.setting),
+                         d.device ? profile::valueText(*d.setting, *d.device) : Cli::tr("（设备不提供）"),
+                         profile::valueText(*d.setting, d.file))
+                    .toUtf8();
         Cli::out(listing);
     }
     if (!diffs.isEmpty())
-        Cli::message(QStringLiteral("%1 项设置与配置文件不同").arg(diffs.size()));
+        Cli::message(Cli::tr("%n 项设置与配置文件不同", nullptr, int(diffs.size())));
     return diffs.isEmpty() ? ExitSame : ExitDifferent;
 }

@@ -6,24 +6,23 @@ int runGet(Cli &cli, const QStringList &args)
 {
     QCommandLineParser parser;
     parser.addPositionalArgument(QStringLiteral("KEY"),
-                                 QStringLiteral("配置中的键，如 storage_interval_s、server、stored_records；"
-                                                "通道设置写作 T1.relay_upper。"));
-    if (const int code = cli.parse(parser, args, QStringLiteral("读取一项设置并输出它的值。"), 1, 1);
-        code >= 0)
+                                 Cli::tr("配置中的键，如 storage_interval_s、server、stored_records；"
+                                         "通道设置写作 T1.relay_upper。"));
+    if (const int code = cli.parse(parser, args, Cli::tr("读取一项设置并输出它的值。"), 1, 1); code >= 0)
         return code;
     const QString key = parser.positionalArguments().first();
     const profile::Setting *setting = profile::findSetting(key);
     if (!setting)
-        return Cli::usage(QStringLiteral("未知的设置：%1").arg(key), args[0]);
+        return Cli::usage(Cli::tr("未知的设置：%1").arg(key), args[0]);
 
     int code = ExitOk;
     ExchangeRunner *runner = cli.runner(&code);
     if (!runner)
         return code;
-    const auto batch = cli.batch(*runner, QStringLiteral("读取"));
+    const auto batch = cli.batch(*runner, Cli::tr("读取"));
     const profile::ReadResult read = Cli::await(profile::readSettings(*batch, cli.unit, {setting}, cli.memory()));
     if (read.status != profile::Status::Done)
-        return report::readFailure(read, QStringLiteral("读取 %1 ").arg(report::settingName(*setting)));
+        return report::readFailure(read, Cli::tr("读取 %1 ").arg(report::settingName(*setting)));
     if (!read.profile.has(key)) {
         report::unreadable(read);
         return ExitFailed;

@@ -10,12 +10,12 @@
 int runPorts(Cli &cli, const QStringList &args)
 {
     QCommandLineParser parser;
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("以 JSON 输出。"));
+    const QCommandLineOption json(QStringLiteral("json"), Cli::tr("以 JSON 输出。"));
     parser.addOption(json);
     if (const int code =
             cli.parse(parser, args,
-                      QStringLiteral("列出系统现有的串口及其信息（描述、厂商、序列号、USB 厂商:产品号）。\n"
-                                     "标准输出每行一个串口：串口名、制表符、信息。"),
+                      Cli::tr("列出系统现有的串口及其信息（描述、厂商、序列号、USB 厂商:产品号）。\n"
+                              "标准输出每行一个串口：串口名、制表符、信息。"),
                       0, 0);
         code >= 0)
         return code;
@@ -38,11 +38,11 @@ int runPorts(Cli &cli, const QStringList &args)
         if (!details.isEmpty())
             extra << details;
         if (!extra.isEmpty())
-            line += QLatin1Char('\t') + extra.join(QStringLiteral("，"));
+            line += QLatin1Char('\t') + extra.join(Cli::tr("，"));
         text += line.toUtf8() + '\n';
     }
     Cli::out(text);
     if (ports.isEmpty())
-        Cli::message(QStringLiteral("系统没有报告任何串口"));
+        Cli::message(Cli::tr("系统没有报告任何串口"));
     return ExitOk;
 }

@@ -8,11 +8,10 @@ int runRead(Cli &cli, const QStringList &args)
 {
     QCommandLineParser parser;
     const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QStringLiteral("把配置写入 FILE（普通文件，整体替换；- 为标准输出）。"),
+                                    Cli::tr("把配置写入 FILE（普通文件，整体替换；- 为标准输出）。"),
                                     QStringLiteral("FILE"));
     parser.addOption(output);
-    if (const int code =
-            cli.parse(parser, args, QStringLiteral("读取设备的全部设置，输出 JSON 配置。"), 0, 0);
+    if (const int code = cli.parse(parser, args, Cli::tr("读取设备的全部设置，输出 JSON 配置。"), 0, 0);
         code >= 0)
         return code;
 
@@ -20,17 +19,17 @@ int runRead(Cli &cli, const QStringList &args)
     const QString path = parser.value(output);
     const bool toFile = parser.isSet(output) && path != QLatin1String("-");
     if (QString why; toFile && !files::canSave(path, &why))
-        return Cli::usage(QStringLiteral("无法写入 %1：%2").arg(path, why), args[0]);
+        return Cli::usage(Cli::tr("无法写入 %1：%2").arg(path, why), args[0]);
 
     int code = ExitOk;
     ExchangeRunner *runner = cli.runner(&code);
     if (!runner)
         return code;
-    const auto batch = cli.batch(*runner, QStringLiteral("读取"));
+    const auto batch = cli.batch(*runner, Cli::tr("读取"));
     profile::ReadResult read = Cli::await(profile::readSettings(*batch, cli.unit, profile::allSettings(), cli.memory()));
     report::unreadable(read);
     if (read.status != profile::Status::Done)
-        return report::readFailure(read, QStringLiteral("读取设备"));
+        return report::readFailure(read, Cli::tr("读取设备"));
 
     read.profile.port = cli.portText;
     read.profile.unit = cli.unit;
@@ -42,7 +41,7 @@ int runRead(Cli &cli, const QStringList &args)
     }
     // The old file stays as it was when the new one can't be written whole (a full disk).
     if (QString why; !files::save(path, json, &why)) {
-        Cli::message(QStringLiteral("无法写入 %1：%2；原来的文件保持原样").arg(path, why));
+        Cli::message(Cli::tr("无法写入 %1：%2；原来的文件保持原样").arg(path, why));
         return ExitFailed;
     }
     return ExitOk;

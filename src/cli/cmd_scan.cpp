@@ -29,7 +29,7 @@ QJsonObject answerJson(const scan::Answer &answer)
     object.insert(QStringLiteral("address"),
                   answer.address ? QJsonValue(*answer.address) : QJsonValue(QJsonValue::Null));
     object.insert(QStringLiteral("outcome"), outcomeCode(answer.exchange));
-    object.insert(QStringLiteral("text"), scan::answerText(answer));
+    object.insert(QStringLiteral("text"), Cli::untranslated([&answer] { return scan::answerText(answer); }));
     object.insert(QStringLiteral("late"), answer.late);
     object.insert(QStringLiteral("attempts"), answer.attempts);
     if (!answer.exchange.reply.isEmpty())
@@ -44,23 +44,21 @@ int runScan(Cli &cli, const QStringList &args)
 {
     QCommandLineParser parser;
     const QCommandLineOption from(QStringLiteral("from"),
-                                  QStringLiteral("起始设备地址（默认 %1）。").arg(scan::DefaultFrom),
+                                  Cli::tr("起始设备地址（默认 %1）。").arg(scan::DefaultFrom),
                                   QStringLiteral("A"));
-    const QCommandLineOption to(QStringLiteral("to"),
-                                QStringLiteral("结束设备地址（默认 %1）。").arg(scan::DefaultTo),
-                                QStringLiteral("B"));
-    const QCommandLineOption timeout(
-        QStringLiteral("timeout"),
-        QStringLiteral("每个地址等待应答的毫秒数（默认同全局 --timeout，即 100）；"
-                       "9600 波特时 30 左右即可快速查找。"),
-        QStringLiteral("MS"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("以 JSON 输出结果。"));
+    const QCommandLineOption to(
+        QStringLiteral("to"), Cli::tr("结束设备地址（默认 %1）。").arg(scan::DefaultTo), QStringLiteral("B"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                     Cli::tr("每个地址等待应答的毫秒数（默认同全局 --timeout，即 100）；"
+                                             "9600 波特时 30 左右即可快速查找。"),
+                                     QStringLiteral("MS"));
+    const QCommandLineOption json(QStringLiteral("json"), Cli::tr("以 JSON 输出结果。"));
     parser.addOptions({from, to, timeout, json});
     if (const int code =
             cli.parse(parser, args,
-                      QStringLiteral("查找总线上的设备：逐个地址读取通信地址寄存器，列出应答的设备。\n"
-                                     "标准输出每行一个地址：设备地址、制表符、结果。\n"
-                                     "退出码：0 至少一台设备应答；1 没有设备应答或通信失败；2 用法有误。"),
+                      Cli::tr("查找总线上的设备：逐个地址读取通信地址寄存器，列出应答的设备。\n"
+                              "标准输出每行一个地址：设备地址、制表符、结果。\n"
+                              "退出码：0 至少一台设备应答；1 没有设备应答或通信失败；2 用法有误。"),
                       0, 0);
         code >= 0)
         return code;
@@ -70,7 +68,7 @@ int runScan(Cli &cli, const QStringList &args)
     options.waitMs = std::clamp(cli.timeoutMs, scan::ShortestWaitMs, scan::LongestWaitMs);
     if (!readNumber(parser, from, &options.from) || !readNumber(parser, to, &options.to) ||
         !readNumber(parser, timeout, &options.waitMs))
-        return Cli::usage(QStringLiteral("--from、--to 和 --timeout 应为整数"), args[0]);
+        return Cli::usage(Cli::tr("--from、--to 和 --timeout 应为整数"), args[0]);
     if (const QString error = scan::optionsError(options); !error.isEmpty())
         return Cli::usage(error, args[0]);
 
@@ -80,7 +78,7 @@ int runScan(Cli &cli, const QStringList &args)
         return code;
     scan::Scanner scanner(*runner);
     if (ProgressBar::enabled())
-        new ProgressBar(scanner.batch(), QStringLiteral("查找")); // owned by the batch
+        new ProgressBar(scanner.batch(), Cli::tr("查找")); // owned by the batch
     const bool asJson = parser.isSet(json);
     if (!asJson) {
         // Each device as soon as it answered: a long scan shows what it has found so far.
@@ -105,20 +103,21 @@ int runScan(Cli &cli, const QStringList &args)
         object.insert(QStringLiteral("found"), result.foundCount());
         object.insert(QStringLiteral("answers"), answers);
         if (result.failure)
-            object.insert(QStringLiteral("failure"), scan::failureText(result));
+            object.insert(QStringLiteral("failure"),
+                          Cli::untranslated([&result] { return scan::failureText(result); }));
         Cli::out(QJsonDocument(object).toJson(QJsonDocument::Indented));
     }
 
     const int found = result.foundCount();
     if (result.failure) {
-        Cli::message(QStringLiteral("查找中断：%1（已查找 %2/%3 个地址，找到 %4 台设备）")
+        Cli::message(Cli::tr("查找中断：%1（已查找 %2/%3 个地址，找到 %4 台设备）")
                          .arg(scan::failureText(result))
                          .arg(result.asked)
                          .arg(result.total)
                          .arg(found));
         return ExitFailed;
     }
-    Cli::message(QStringLiteral("地址 %1 到 %2：找到 %3 台设备，用时 %4 秒")
+    Cli::message(Cli::tr("地址 %1 到 %2：找到 %3 台设备，用时 %4 秒")
                      .arg(options.from)
                      .arg(options.to)
                      .arg(found)

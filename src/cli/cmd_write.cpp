@@ -9,18 +9,18 @@ int runWrite(Cli &cli, const QStringList &args)
     QCommandLineParser parser;
     const QCommandLineOption withAddress(
         QStringLiteral("with-address"),
-        QStringLiteral("也写入配置中的通信地址（最后写入；之后按新地址读回核对）。"));
+        Cli::tr("也写入配置中的通信地址（最后写入；之后按新地址读回核对）。"));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
-                                    QStringLiteral("只读取设备并列出要写入的设置，不写入。"));
+                                    Cli::tr("只读取设备并列出要写入的设置，不写入。"));
     const QCommandLineOption json(
         QStringLiteral("json"),
-        QStringLiteral("以 JSON 输出结果：每项设置一个对象，state 为 verified（已写入并核对）、differs（读回不同）、"
-                       "unknown（不确定是否已写入或未能核对）、not_written（未写入）或 unchanged（本来相同）。"));
+        Cli::tr("以 JSON 输出结果：每项设置一个对象，state 为 verified（已写入并核对）、differs（读回不同）、"
+                "unknown（不确定是否已写入或未能核对）、not_written（未写入）或 unchanged（本来相同）。"));
     parser.addOptions({withAddress, dryRun, json});
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("配置文件（JSON；- 为标准输入）。"));
+    parser.addPositionalArgument(QStringLiteral("FILE"), Cli::tr("配置文件（JSON；- 为标准输入）。"));
     if (const int code = cli.parse(parser, args,
-                                   QStringLiteral("把配置文件写入设备：先读取设备，只写入不同的设置，"
-                                                  "再逐项读回核对。通信地址只在给出 --with-address 时写入。"),
+                                   Cli::tr("把配置文件写入设备：先读取设备，只写入不同的设置，"
+                                           "再逐项读回核对。通信地址只在给出 --with-address 时写入。"),
                                    1, 1);
         code >= 0)
         return code;
@@ -29,14 +29,14 @@ int runWrite(Cli &cli, const QStringList &args)
     if (!target)
         return ExitBadUsage;
     if (target->has(QStringLiteral("address")) && !parser.isSet(withAddress))
-        Cli::message(QStringLiteral("配置中的通信地址 %1 不写入（需要时加 --with-address）")
+        Cli::message(Cli::tr("配置中的通信地址 %1 不写入（需要时加 --with-address）")
                          .arg(target->values.value(QStringLiteral("address")).number));
 
     int code = ExitOk;
     ExchangeRunner *runner = cli.runner(&code);
     if (!runner)
         return code;
-    const auto batch = cli.batch(*runner, QStringLiteral("写入"));
+    const auto batch = cli.batch(*runner, Cli::tr("写入"));
     cli.cancelOnSignal(*batch);
     if (!parser.isSet(dryRun))
         if (const int refused = cli.requireOneDeviceAtUnit0(*runner); refused >= 0)
@@ -46,7 +46,7 @@ int runWrite(Cli &cli, const QStringList &args)
         Cli::await(profile::writeProfile(*batch, cli.unit, *target, options, cli.memory()));
     const int exit = report::write(result, *target, options.withAddress, parser.isSet(json));
     if (cli.signalled()) {
-        Cli::message(QStringLiteral("收到信号 %1，当前请求完成后已停止").arg(cli.signalled()));
+        Cli::message(Cli::tr("收到信号 %1，当前请求完成后已停止").arg(cli.signalled()));
         return 128 + cli.signalled();
     }
     return exit;

@@ -19,17 +19,18 @@ namespace {
 QString overview(const QCommandLineParser &parser)
 {
     QString text = Cli::helpText(parser, {});
-    text += QStringLiteral("\n命令：\n");
+    text += QLatin1Char('\n') + Cli::tr("命令：") + QLatin1Char('\n');
     for (const Subcommand &c : subcommands())
-        text += QStringLiteral("  %1%2\n")
-                    .arg(QString::fromLatin1(c.name).leftJustified(10), QString::fromUtf8(c.summary));
-    text +=
-        QStringLiteral("\n每个命令都有 --help，如 qm27ctl read --help。\n"
-                       "退出码：0 成功；1 设备或通信失败（无应答、设备拒绝、核对不符），或文件没能写完整"
-                       "（--log 的记录不全、-o 的文件没有写成）；"
-                       "2 用法或输入有误（什么也没有发送）。diff 相同为 0，不同为 1，出错（含记录不全）为 2。"
-                       "write 收到 SIGTERM、SIGINT 或 SIGHUP 时，当前请求完成后停止，报告已做的部分，退出码为 128 加信号值。\n"
-                       "向设备地址 0 写入（set、write、clock）前先确认只有一台设备应答。\n");
+        text +=
+            QStringLiteral("  %1%2\n").arg(QString::fromLatin1(c.name).leftJustified(10), Cli::tr(c.summary));
+    text += QLatin1Char('\n') +
+            Cli::tr("每个命令都有 --help，如 qm27ctl read --help。\n"
+                    "退出码：0 成功；1 设备或通信失败（无应答、设备拒绝、核对不符），或文件没能写完整"
+                    "（--log 的记录不全、-o 的文件没有写成）；"
+                    "2 用法或输入有误（什么也没有发送）。diff 相同为 0，不同为 1，出错（含记录不全）为 2。"
+                    "write 收到 SIGTERM、SIGINT 或 SIGHUP 时，当前请求完成后停止，报告已做的部分，退出码为 "
+                    "128 加信号值。\n"
+                    "向设备地址 0 写入（set、write、clock）前先确认只有一台设备应答。\n");
     return text;
 }
 
@@ -49,29 +50,27 @@ int main(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("QM27 设备配置的命令行工具：读取、保存、比较和写入设备的全部设置。"));
+        Cli::tr("QM27 设备配置的命令行工具：读取、保存、比较和写入设备的全部设置。"));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("显示用法。"));
-    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("显示版本。"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, Cli::tr("显示用法。"));
+    const QCommandLineOption version(QStringLiteral("version"), Cli::tr("显示版本。"));
     const QCommandLineOption port(
         QStringLiteral("port"),
-        QStringLiteral("串口名，与窗口的端口框相同：COMn、设备路径（如 /dev/ttyUSB0）或 tcp://主机:端口。"),
+        Cli::tr("串口名，与窗口的端口框相同：COMn、设备路径（如 /dev/ttyUSB0）或 tcp://主机:端口。"),
         QStringLiteral("NAME"));
     const QCommandLineOption unit(
         QStringLiteral("unit"),
-        QStringLiteral("设备地址 0 到 %1（默认 0：总线上所有设备都会响应）。").arg(commands::MaxUnitAddress),
+        Cli::tr("设备地址 0 到 %1（默认 0：总线上所有设备都会响应）。").arg(commands::MaxUnitAddress),
         QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption timeout(QStringLiteral("timeout"),
-                                     QStringLiteral("每个请求等待应答的毫秒数（默认 100）。"),
-                                     QStringLiteral("MS"), QStringLiteral("100"));
+                                     Cli::tr("每个请求等待应答的毫秒数（默认 100）。"), QStringLiteral("MS"),
+                                     QStringLiteral("100"));
     const QCommandLineOption log(
-        QStringLiteral("log"),
-        QStringLiteral("把每个请求、应答及结果追加到 CSV 文件（与窗口的通信记录格式相同）。"),
+        QStringLiteral("log"), Cli::tr("把每个请求、应答及结果追加到 CSV 文件（与窗口的通信记录格式相同）。"),
         QStringLiteral("FILE"));
     parser.addOptions({help, version, port, unit, timeout, log, lang::option()});
-    parser.addPositionalArgument(QStringLiteral("COMMAND"), QStringLiteral("要执行的命令（见下）。"));
-    parser.addPositionalArgument(QStringLiteral("ARGS"), QStringLiteral("命令的参数与选项。"),
+    parser.addPositionalArgument(QStringLiteral("COMMAND"), Cli::tr("要执行的命令（见下）。"));
+    parser.addPositionalArgument(QStringLiteral("ARGS"), Cli::tr("命令的参数与选项。"),
                                  QStringLiteral("[ARGS...]"));
 
     if (!parser.parse(app.arguments()))
@@ -86,7 +85,7 @@ int main(int argc, char *argv[])
         return ExitOk;
     }
     if (rest.isEmpty())
-        return Cli::usage(QStringLiteral("缺少命令"));
+        return Cli::usage(Cli::tr("缺少命令"));
 
     Cli cli;
     cli.portText = parser.value(port).trimmed();
@@ -99,7 +98,7 @@ int main(int argc, char *argv[])
     cli.timeoutMs = parser.value(timeout).toInt(&ok);
     if (!ok || cli.timeoutMs < 1 || cli.timeoutMs > 60000)
         return Cli::usage(
-            QStringLiteral("--timeout：应为 1 到 60000 之间的毫秒数，实际为“%1”").arg(parser.value(timeout)));
+            Cli::tr("--timeout：应为 1 到 60000 之间的毫秒数，实际为“%1”").arg(parser.value(timeout)));
     cli.logPath = parser.value(log);
 
     for (const Subcommand &c : subcommands()) {
@@ -112,5 +111,5 @@ int main(int argc, char *argv[])
         // 1 means "differs", calls that trouble).
         return rest.first() == QLatin1String("diff") ? 2 : std::max(code, int(ExitFailed));
     }
-    return Cli::usage(QStringLiteral("未知的命令：%1").arg(rest.first()));
+    return Cli::usage(Cli::tr("未知的命令：%1").arg(rest.first()));
 }

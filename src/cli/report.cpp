@@ -13,10 +13,15 @@ namespace report {
 
 using namespace profile;
 
+QString displayName(const Setting &s)
+{
+    return QCoreApplication::translate("registermap", s.name.toUtf8().constData());
+}
+
 QString settingName(const Setting &s)
 {
     const QString channel = s.isChannel() ? channelNames().at(s.channel) + QLatin1Char(' ') : QString();
-    return QStringLiteral("%1（%2%3）").arg(s.key, channel, s.name);
+    return Cli::tr("%1（%2%3）").arg(s.key, channel, displayName(s));
 }
 
 std::optional<Profile> loadProfile(const QString &path)
@@ -24,17 +29,17 @@ std::optional<Profile> loadProfile(const QString &path)
     QStringList errors;
     const auto p = load(path, &errors);
     for (const QString &e : std::as_const(errors))
-        Cli::message(QStringLiteral("%1：%2").arg(path, e));
+        Cli::message(Cli::tr("%1：%2").arg(path, e));
     if (p)
         return p;
-    Cli::message(QStringLiteral("配置文件有误，什么也没有发送"));
+    Cli::message(Cli::tr("配置文件有误，什么也没有发送"));
     return std::nullopt;
 }
 
 void unreadable(const ReadResult &read)
 {
     for (qsizetype i = 0; i < read.unreadable.size(); ++i)
-        Cli::message(QStringLiteral("设备不提供 %1：%2，已略去")
+        Cli::message(Cli::tr("设备不提供 %1：%2，已略去")
                          .arg(settingName(*read.unreadable.at(i)), outcomeText(read.refusals.value(i))));
 }
 
@@ -43,7 +48,7 @@ int readFailure(const ReadResult &read, const QString &what)
     if (read.status == Status::Done)
         return ExitOk;
     if (read.status == Status::Cancelled)
-        Cli::message(QStringLiteral("%1已取消").arg(what));
+        Cli::message(Cli::tr("%1已取消").arg(what));
     else
         Cli::message(Cli::failureLine(what, read.failure));
     return ExitFailed;
@@ -90,7 +95,7 @@ QByteArray writeJson(const WriteResult &result, const Profile &target, bool with
                                                : QJsonValue(QJsonValue::Null));
         if (item != result.items.end()) {
             o.insert(QStringLiteral("state"), stateCode(*item));
-            o.insert(QStringLiteral("text"), stateText(*item));
+            o.insert(QStringLiteral("text"), Cli::untranslated([&item] { return stateText(*item); }));
             if (item->readBack)
                 o.insert(QStringLiteral("read_back"), jsonValue(*s, *item->readBack));
             if (item->state == WriteState::Planned)
@@ -105,7 +110,8 @@ QByteArray writeJson(const WriteResult &result, const Profile &target, bool with
     QJsonObject report;
     report.insert(QStringLiteral("status"), statusCode(result.status));
     if (result.status == Status::Failed)
-        report.insert(QStringLiteral("failure"), outcomeText(result.failure));
+        report.insert(QStringLiteral("failure"),
+                      Cli::untranslated([&result] { return outcomeText(result.failure); }));
     if (result.addressTaken)
         report.insert(QStringLiteral("address_taken"), *result.addressTaken);
     report.insert(QStringLiteral("unit_after"), result.unitAfter);
@@ -126,16 +132,16 @@ int write(const WriteResult &result, bool listing)
 {
     unreadable(result.before);
     if (result.before.status != Status::Done)
-        return readFailure(result.before, QStringLiteral("写入前读取设备"));
+        return readFailure(result.before, Cli::tr("写入前读取设备"));
     if (result.addressTaken) {
-        Cli::message(QStringLiteral("通信地址 %1 上已有设备应答（%2），什么也没有写入：两台设备不能用同一个地址，"
-                                    "请另选一个地址")
+        Cli::message(Cli::tr("通信地址 %1 上已有设备应答（%2），什么也没有写入：两台设备不能用同一个地址，"
+                             "请另选一个地址")
                          .arg(*result.addressTaken)
                          .arg(outcomeText(result.failure)));
         return ExitFailed;
     }
     if (result.items.isEmpty()) {
-        Cli::message(QStringLiteral("设备已与配置相同，没有需要写入的设置"));
+        Cli::message(Cli::tr("设备已与配置相同，没有需要写入的设置"));
         return ExitOk;
     }
     QByteArray lines;
@@ -144,23 +150,23 @@ int write(const WriteResult &result, bool listing)
         const Setting &s = *item.setting;
         const QString before = item.before ? valueText(s, *item.before) : QStringLiteral("?");
         lines += QStringLiteral("%1\t%2\t%3 -> %4\t%5\n")
-                       .arg(s.key, s.name, before, valueText(s, item.want), stateText(item))
-                       .toUtf8();
+                     .arg(s.key, displayName(s), before, valueText(s, item.want), stateText(item))
+                     .toUtf8();
         if (item.state != WriteState::Verified && item.state != WriteState::Planned) {
             ++failed;
-            Cli::message(QStringLiteral("%1：%2").arg(settingName(s), stateText(item)));
+            Cli::message(Cli::tr("%1：%2").arg(settingName(s), stateText(item)));
         }
     }
     if (listing)
         Cli::out(lines);
     if (result.status == Status::Failed)
-        Cli::message(QStringLiteral("通信中断，已停止：%1").arg(outcomeText(result.failure)));
+        Cli::message(Cli::tr("通信中断，已停止：%1").arg(outcomeText(result.failure)));
     else if (result.status == Status::Cancelled)
-        Cli::message(QStringLiteral("已取消"));
+        Cli::message(Cli::tr("已取消"));
     if (result.unitAfter != 0 && !result.items.isEmpty() &&
         result.items.last().setting->kind == Kind::Address &&
         result.items.last().state != WriteState::NotWritten && result.items.last().state != WriteState::Unknown)
-        Cli::message(QStringLiteral("设备现在的地址为 %1").arg(result.unitAfter));
+        Cli::message(Cli::tr("设备现在的地址为 %1").arg(result.unitAfter));
     return failed == 0 && result.status == Status::Done ? ExitOk : ExitFailed;
 }
 

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -71,6 +72,14 @@ QString lockFileOf(const QString &ttyPath)
     return {};
 }
 
+// Whether text has a CJK character (ideographs, and the full-width punctuation Chinese text uses).
+bool hasChinese(const QString &text)
+{
+    static const QRegularExpression cjk(
+        QStringLiteral("[\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    return text.contains(cjk);
+}
+
 qsizetype writesIn(const QStringList &frames)
 {
     return std::count_if(frames.begin(), frames.end(),
@@ -107,6 +116,10 @@ private slots:
     void signalEndsWriteWithReport_data();
     void signalEndsWriteWithReport();
     void oneLockPerDevice();
+    void englishHasNoChinese_data();
+    void englishHasNoChinese();
+    void jsonSameInBothLanguages_data();
+    void jsonSameInBothLanguages();
 
 private:
     // A profile file with every setting changed, from the device at sim (unit 1), whose log is then
@@ -664,6 +677,92 @@ void TestQm27ctl::oneLockPerDevice()
     QVERIFY2(r.err.contains(QStringLiteral("占用")), qPrintable(r.err));
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 0);
+}
+
+void TestQm27ctl::englishHasNoChinese_data()
+{
+    QTest::addColumn<QString>("program");  // "qm27ctl" or "qm27-sim"
+    QTest::addColumn<QStringList>("args"); // after --lang en
+    QTest::addColumn<int>("code");
+    QTest::newRow("qm27ctl --help") << "qm27ctl" << QStringList{"--help"} << 0;
+    for (const char *c : {"read", "write", "diff", "get", "set", "clock", "scan", "ports"})
+        QTest::newRow(qPrintable(QStringLiteral("%1 --help").arg(QLatin1String(c))))
+            << "qm27ctl" << QStringList{QString::fromLatin1(c), "--help"} << 0;
+    QTest::newRow("bad --unit") << "qm27ctl" << QStringList{"--unit", "300", "read"} << 2;
+    QTest::newRow("bad --timeout") << "qm27ctl" << QStringList{"--timeout", "0", "read"} << 2;
+    QTest::newRow("missing port") << "qm27ctl" << QStringList{"read"} << 2;
+    QTest::newRow("unknown command") << "qm27ctl" << QStringList{"fetch"} << 2;
+    QTest::newRow("missing command") << "qm27ctl" << QStringList{} << 2;
+    QTest::newRow("get unknown key") << "qm27ctl" << QStringList{"get", "T9.relay_upper"} << 2;
+    QTest::newRow("qm27-sim --help") << "qm27-sim" << QStringList{"--help"} << 0;
+    QTest::newRow("qm27-sim bad option") << "qm27-sim" << QStringList{"--split", "0"} << 2;
+}
+
+void TestQm27ctl::englishHasNoChinese()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QProcess p;
+    p.start(program == QLatin1String("qm27ctl") ? QStringLiteral(QM27CTL_PATH)
+                                                : QStringLiteral(QM27_SIM_PATH),
+            QStringList{QStringLiteral("--lang"), QStringLiteral("en")} + args);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), code);
+    const QString said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    QVERIFY(!said.isEmpty());
+    QVERIFY2(!hasChinese(said), qPrintable(said));
+}
+
+void TestQm27ctl::jsonSameInBothLanguages_data()
+{
+    QTest::addColumn<QStringList>("simOptions");
+    QTest::addColumn<QStringList>("args"); // after --port DEVICE; @ is the temporary directory
+    QTest::addColumn<int>("code");
+    QTest::newRow("read") << QStringList() << QStringList{"read"} << 0;
+    QTest::newRow("diff, different") << QStringList() << QStringList{"diff", "--json", "@some.json"} << 1;
+    QTest::newRow("write, dry run") << QStringList()
+                                    << QStringList{"write", "--dry-run", "--json", "@some.json"} << 0;
+    QTest::newRow("write, no reply") << QStringList{"--silent"}
+                                     << QStringList{"--unit", "1",      "--timeout", "30",
+                                                    "write",  "--json", "@some.json"}
+                                     << 1;
+    QTest::newRow("scan") << QStringList()
+                          << QStringList{"scan", "--from", "1", "--to", "2", "--timeout", "200", "--json"}
+                          << 0;
+}
+
+// What the same command says in English and in Chinese: standard output byte for byte (apart from the
+// time a read took place and a scan's duration) and the exit code.
+void TestQm27ctl::jsonSameInBothLanguages()
+{
+    QFETCH(QStringList, simOptions);
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QVERIFY(startSim(*m_a, simOptions));
+    QFile f(file(QStringLiteral("some.json")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(R"({"format": "qm27-profile", "version": 1,
+                "settings": {"reconnect": false, "backlight_s": 45, "channels": {"T1": {"relay_upper": 25.5}}}})");
+    f.close();
+    args.replaceInStrings(QStringLiteral("@"), m_dir.path() + QLatin1Char('/'));
+    const auto steady = [](const QByteArray &out) {
+        QByteArrayList lines = out.split('\n');
+        lines.removeIf(
+            [](const QByteArray &l) { return l.contains("\"time\":") || l.contains("\"elapsed_ms\":"); });
+        return lines.join('\n');
+    };
+    QList<Run> runs;
+    for (const char *language : {"zh", "en"}) {
+        runs << qm27ctl(QStringList{QStringLiteral("--lang"), QString::fromLatin1(language)} + port(*m_a) +
+                        args);
+        QVERIFY2(runs.last().code == code, qPrintable(runs.last().err));
+        QVERIFY(QJsonDocument::fromJson(runs.last().out).isObject() ||
+                QJsonDocument::fromJson(runs.last().out).isArray());
+    }
+    QCOMPARE(steady(runs[1].out), steady(runs[0].out));
+    // The messages, where there are any, are the translated ones.
+    QVERIFY(runs[0].err.isEmpty() || runs[0].err != runs[1].err);
 }
 
 QTEST_GUILESS_MAIN(TestQm27ctl)
