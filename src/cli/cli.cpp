@@ -14,9 +14,7 @@
 #include "words/words.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QPointer>
-#include <QTranslator>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -96,22 +94,6 @@ int Cli::usage(const QString &line, const QString &command)
 QString Cli::failureLine(const QString &what, const Exchange &exchange)
 {
     return tr("%1失败：%2").arg(what, outcomeText(exchange));
-}
-
-Cli::UntranslatedScope::UntranslatedScope()
-{
-    // Ours is the one loaded from qm27_<code>.qm (lang::install); Qt's own stay.
-    const QList<QTranslator *> translators = QCoreApplication::instance()->findChildren<QTranslator *>();
-    for (QTranslator *t : translators)
-        if (QFileInfo(t->filePath()).fileName().startsWith(QLatin1String("qm27_")) &&
-            QCoreApplication::removeTranslator(t))
-            m_removed << t;
-}
-
-Cli::UntranslatedScope::~UntranslatedScope()
-{
-    for (QTranslator *t : std::as_const(m_removed))
-        QCoreApplication::installTranslator(t);
 }
 
 QString Cli::helpText(const QCommandLineParser &parser, const QString &command)

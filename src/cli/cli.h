@@ -15,7 +15,6 @@
 #include <memory>
 
 class AnyPort;
-class QTranslator;
 class ExchangeLogFile;
 class RequestEngine;
 
@@ -100,28 +99,7 @@ public:
     // The one-line reason of a failed exchange: "读取 T1.relay_upper 失败：无应答（100 ms）".
     static QString failureLine(const QString &what, const Exchange &exchange);
 
-    // What text() says with qm27ctl's translation set aside: the words of the core (an outcome, a
-    // write's state, a scan's answer) in the program's own language, for the JSON output, which scripts
-    // read the same whatever the language of the messages.
-    template <typename F> static QString untranslated(F text)
-    {
-        const UntranslatedScope scope;
-        return text();
-    }
-
 private:
-    // Removes the program's translation while it lives, and puts it back after.
-    class UntranslatedScope
-    {
-    public:
-        UntranslatedScope();
-        ~UntranslatedScope();
-        Q_DISABLE_COPY_MOVE(UntranslatedScope)
-
-    private:
-        QList<QTranslator *> m_removed;
-    };
-
     void logExchange(const Exchange &exchange);
 
     std::unique_ptr<AnyPort> m_port;

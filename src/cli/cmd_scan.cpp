@@ -29,7 +29,7 @@ QJsonObject answerJson(const scan::Answer &answer)
     object.insert(QStringLiteral("address"),
                   answer.address ? QJsonValue(*answer.address) : QJsonValue(QJsonValue::Null));
     object.insert(QStringLiteral("outcome"), outcomeCode(answer.exchange));
-    object.insert(QStringLiteral("text"), Cli::untranslated([&answer] { return scan::answerText(answer); }));
+    object.insert(QStringLiteral("text"), scan::answerText(answer, Wording::Untranslated));
     object.insert(QStringLiteral("late"), answer.late);
     object.insert(QStringLiteral("attempts"), answer.attempts);
     if (!answer.exchange.reply.isEmpty())
@@ -104,7 +104,7 @@ int runScan(Cli &cli, const QStringList &args)
         object.insert(QStringLiteral("answers"), answers);
         if (result.failure)
             object.insert(QStringLiteral("failure"),
-                          Cli::untranslated([&result] { return scan::failureText(result); }));
+                          scan::failureText(result, Wording::Untranslated));
         Cli::out(QJsonDocument(object).toJson(QJsonDocument::Indented));
     }
 

@@ -15,7 +15,7 @@ using namespace profile;
 
 QString displayName(const Setting &s)
 {
-    return QCoreApplication::translate("registermap", s.name.toUtf8().constData());
+    return s.nameText();
 }
 
 QString settingName(const Setting &s)
@@ -95,7 +95,7 @@ QByteArray writeJson(const WriteResult &result, const Profile &target, bool with
                                                : QJsonValue(QJsonValue::Null));
         if (item != result.items.end()) {
             o.insert(QStringLiteral("state"), stateCode(*item));
-            o.insert(QStringLiteral("text"), Cli::untranslated([&item] { return stateText(*item); }));
+            o.insert(QStringLiteral("text"), stateText(*item, Wording::Untranslated));
             if (item->readBack)
                 o.insert(QStringLiteral("read_back"), jsonValue(*s, *item->readBack));
             if (item->state == WriteState::Planned)
@@ -111,7 +111,7 @@ QByteArray writeJson(const WriteResult &result, const Profile &target, bool with
     report.insert(QStringLiteral("status"), statusCode(result.status));
     if (result.status == Status::Failed)
         report.insert(QStringLiteral("failure"),
-                      Cli::untranslated([&result] { return outcomeText(result.failure); }));
+                      outcomeText(result.failure, Wording::Untranslated));
     if (result.addressTaken)
         report.insert(QStringLiteral("address_taken"), *result.addressTaken);
     report.insert(QStringLiteral("unit_after"), result.unitAfter);

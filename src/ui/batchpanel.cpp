@@ -125,7 +125,6 @@ void BatchPanel::tell(const QString &text)
 
 QString BatchPanel::settingName(const profile::Setting &setting)
 {
-    // The names are the register map's labels, translated in its context.
-    const QString name = QCoreApplication::translate("registermap", setting.entry().name);
+    const QString name = setting.nameText();
     return setting.isChannel() ? profile::channelNames().at(setting.channel) + QLatin1Char(' ') + name : name;
 }

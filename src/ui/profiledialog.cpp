@@ -49,7 +49,7 @@ ProfileDialog::ProfileDialog(ExchangeRunner &runner, const RequestOptions &optio
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (int row = 0; row < settings().size(); ++row) {
         const Setting &s = settings().at(row);
-        const QString name = QCoreApplication::translate("registermap", s.entry().name);
+        const QString name = s.nameText();
         m_table->setItem(row, NameColumn, new QTableWidgetItem(s.readOnly() ? tr("%1（只读）").arg(name) : name));
         m_table->setItem(row, ChannelColumn,
                          new QTableWidgetItem(s.isChannel() ? channelNames().at(s.channel) : QString()));
