@@ -38,7 +38,7 @@ QString widestClockText(const QFontMetrics &metrics)
         if (metrics.horizontalAdvance(QChar(d)) > metrics.horizontalAdvance(widest))
             widest = QChar(d);
     }
-    QString text = QStringLiteral("0000年00月00日00时00分00秒");
+    QString text = QStringLiteral("0000年00月00日00时00分00秒"); // untranslated: measured, never shown
     for (QChar &c : text) {
         if (c == u'0')
             c = widest;

@@ -20,7 +20,8 @@ QFont ui::windowFont(const QString &family, double points, bool bold)
             QFont::insertSubstitutions(SongTi,
                                        {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("SimSun")});
         if (QFont::substitutes(KaiTi).isEmpty())
-            QFont::insertSubstitutions(KaiTi, {QStringLiteral("AR PL UKai CN"), QStringLiteral("楷体"),
+            QFont::insertSubstitutions(KaiTi, {QStringLiteral("AR PL UKai CN"),
+                                               QStringLiteral("楷体"), // untranslated: a font family name
                                                QStringLiteral("KaiTi")});
         return true;
     }();

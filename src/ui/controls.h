@@ -16,8 +16,8 @@ namespace ui {
 // A font asked for by its Windows name, "宋体" or "楷体_GB2312"; on Linux the nearest installed font
 // stands in for it.
 QFont windowFont(const QString &family, double points, bool bold = false);
-inline const QString SongTi = QStringLiteral("宋体");
-inline const QString KaiTi = QStringLiteral("楷体_GB2312");
+inline const QString SongTi = QStringLiteral("宋体");        // untranslated: a font family name
+inline const QString KaiTi = QStringLiteral("楷体_GB2312"); // untranslated: a font family name
 } // namespace ui
 
 // A filled circle whose colour shows an on/off register: red for 1, black for 0, dark grey until read.
