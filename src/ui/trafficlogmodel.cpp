@@ -1,6 +1,7 @@
 // The traffic log's rows in a bounded queue; the columns a technician reads them by.
 #include "trafficlogmodel.h"
 
+#include "commandcaption.h"
 #include "link/exchangelog.h"
 #include "link/rtuframe.h"
 #include "words/words.h"
@@ -197,7 +198,7 @@ QVariant TrafficLogModel::data(const QModelIndex &index, int role) const
         case TimeColumn:
             return exchange.time.time().toString(QStringLiteral("HH:mm:ss.zzz"));
         case CaptionColumn:
-            return exchange.caption;
+            return ui::captionForDisplay(exchange.caption);
         case UnitColumn:
             return size >= 1 ? QVariant(exchange.unit()) : QVariant();
         case FunctionColumn:

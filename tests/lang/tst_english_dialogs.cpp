@@ -220,6 +220,10 @@ private slots:
                 e.caption = QCoreApplication::translate("BusView", "查找设备");
                 model.append(e);
             }
+            // The window's buttons record their Chinese captions; the log shows them translated.
+            Exchange button = bus.transact(QByteArray::fromHex("010300010001"));
+            button.caption = QStringLiteral("读取通信地址");
+            model.append(button);
             Exchange refused = bus.transact(QByteArray::fromHex("0106000A0001"));
             refused.outcome = Outcome::Exception;
             refused.exceptionCode = 2;
