@@ -1018,11 +1018,11 @@ Port: %1
     <name>MainWindow</name>
     <message>
         <source>QM27设置系统 www.example.com</source>
-        <translation>QM27 Setup www.example.com</translation>
+        <translation>QM27 Configuration www.example.com</translation>
     </message>
     <message>
         <source>QM27设置系统</source>
-        <translation>QM27 Setup</translation>
+        <translation>QM27 Configuration</translation>
     </message>
     <message>
         <source>说明</source>
