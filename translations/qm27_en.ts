@@ -1656,7 +1656,7 @@ File: %1
     <name>WindowControls</name>
     <message>
         <source>QM27系列设置系统</source>
-        <translation>QM27 Series Setup</translation>
+        <translation>QM27 Setup Tool</translation>
     </message>
     <message>
         <source>通迅口</source>
