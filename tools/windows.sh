@@ -263,6 +263,9 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 WINE_LANG=zh_CN.UTF-8
 export LOCPATH="$CACHE_ROOT/locale"
 [ -d "$LOCPATH/$WINE_LANG" ] || { mkdir -p "$LOCPATH" && localedef -i zh_CN -f UTF-8 "$LOCPATH/$WINE_LANG"; }
+# An English Windows, for the English interface.
+ENGLISH_LANG=en_US.UTF-8
+[ -d "$LOCPATH/$ENGLISH_LANG" ] || localedef -i en_US -f UTF-8 "$LOCPATH/$ENGLISH_LANG"
 wine_run() { LANG=$WINE_LANG LC_ALL= wine "$@"; }
 # Wine hands no QT_* variable of the Linux side to Windows programs; WINEQT_* arrive as QT_*.
 export WINEQT_QPA_PLATFORM=offscreen
@@ -375,7 +378,7 @@ cp936_file() {
 }
 # start_window OPTION...: qm27-config.exe from the zip's folder, its window's id in $WINDOW.
 start_window() {
-    (cd "$APP" && exec env LANG=$WINE_LANG wine ./qm27-config.exe "$@") &
+    (cd "$APP" && exec env LANG=${WINDOW_LANG:-$WINE_LANG} wine ./qm27-config.exe "$@") &
     APP_PID=$!
     # Wine kills it at the session's end (below); the shell need not say so.
     disown "$APP_PID"
@@ -457,5 +460,31 @@ for _ in $(seq 100); do grep -aq 'serial port lost' "$WORK/gone.log" && break; s
 grep -aq 'serial port lost' "$WORK/gone.log" || { echo "the loss of the port was not noticed" >&2; exit 1; }
 end_session
 
-echo "Screenshots: ${WORK#"$ROOT"/}/qm27-config-com5.png, qm27-config-tcp.png"
+# 6. English: Windows' interface language chooses it, --lang wins over it; the window's title and status
+# line in English after a click, its --log file the same as in Chinese.
+step "English: qm27ctl.exe and qm27-config.exe under an English Windows, and --lang"
+english_run() { LANG=$ENGLISH_LANG LC_ALL= wine "$@"; }
+(cd "$APP" && english_run ./qm27ctl.exe --help) | tr -d '\r' >"$WORK/help-en.txt"
+(cd "$APP" && wine_run ./qm27ctl.exe --lang en --help) | tr -d '\r' >"$WORK/help-lang-en.txt"
+(cd "$APP" && english_run ./qm27ctl.exe --lang zh --help) | tr -d '\r' >"$WORK/help-lang-zh.txt"
+grep -q '^Usage: qm27ctl' "$WORK/help-en.txt" && cmp -s "$WORK/help-en.txt" "$WORK/help-lang-en.txt" &&
+    grep -q '^用法：qm27ctl' "$WORK/help-lang-zh.txt" || {
+    head -2 "$WORK/help-en.txt" "$WORK/help-lang-en.txt" "$WORK/help-lang-zh.txt" >&2
+    echo "qm27ctl.exe does not follow the interface language or --lang" >&2
+    exit 1
+}
+start_sim english --address 7 --link "$WINEPREFIX/dosdevices/com5"
+rm -f "$WORK/window.csv"
+WINDOW_LANG=$ENGLISH_LANG start_window --port COM5 --open --log "$(winpath "$WORK/window.csv")"
+press_read_address
+sleep 1
+import -display "$DISPLAY" -window "$WINDOW" "$WORK/qm27-config-en.png"
+title=$(xdotool getwindowname "$WINDOW")
+end_session
+[[ "$title" == "QM27 Configuration"* ]] && grep ',3,1,1,' "$WORK/window.csv" | grep -q '00 03 02 00 07 .*,ok,' || {
+    echo "the English window ('$title') did not read the address as the Chinese one does" >&2
+    exit 1
+}
+
+echo "Screenshots: ${WORK#"$ROOT"/}/qm27-config-com5.png, qm27-config-tcp.png, qm27-config-en.png"
 echo "Everything passed under Wine; tools/windows.sh --test took $(($(date +%s) - START)) s"
