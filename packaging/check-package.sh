@@ -77,8 +77,9 @@ for program in "${PROGRAMS[@]}"; do
     out=$("$tmp/usr/bin/$program" --version 2>/dev/null) && [ "$out" = "$program $project_version" ] ||
         fail "$program --version says '$out', not '$program $project_version'"
 done
-# (A UTF-16 literal in the program.)
-strings -n 8 -e l "$tmp/usr/bin/qm27-config" | grep -qx /usr/bin ||
+# (A UTF-16 literal in the program. grep reads all of strings' output: with -q it would stop at the
+# first match, and strings, still writing, end on SIGPIPE, which pipefail takes for a failure.)
+strings -n 8 -e l "$tmp/usr/bin/qm27-config" | grep -x /usr/bin >/dev/null ||
     fail "qm27-config does not know /usr/bin as its installed folder: it would write its settings there"
 
 if [ "$failures" -gt 0 ]; then
