@@ -1596,10 +1596,6 @@ File: %1
         <translation>Traffic log</translation>
     </message>
     <message>
-        <source>保存数据间隔(S)·读取</source>
-        <translation>Storage interval (s)·Read</translation>
-    </message>
-    <message>
         <source>只显示失败</source>
         <translation>Failures only</translation>
     </message>

@@ -77,7 +77,7 @@ int runDiff(Cli &cli, const QStringList &args)
         for (const profile::Difference &d : diffs)
             listing +=
                 QStringLiteral("%1\t%2\t%3\t%4\n")
-                    .arg(d.setting->key, report::displayName(*d.setting),
+                    .arg(d.setting->key, d.setting->nameText(),
                          d.device ? profile::valueText(*d.setting, *d.device) : Cli::tr("（设备不提供）"),
                          profile::valueText(*d.setting, d.file))
                     .toUtf8();

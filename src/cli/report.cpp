@@ -13,15 +13,10 @@ namespace report {
 
 using namespace profile;
 
-QString displayName(const Setting &s)
-{
-    return s.nameText();
-}
-
 QString settingName(const Setting &s)
 {
     const QString channel = s.isChannel() ? channelNames().at(s.channel) + QLatin1Char(' ') : QString();
-    return Cli::tr("%1（%2%3）").arg(s.key, channel, displayName(s));
+    return Cli::tr("%1（%2%3）").arg(s.key, channel, s.nameText());
 }
 
 std::optional<Profile> loadProfile(const QString &path)
@@ -150,7 +145,7 @@ int write(const WriteResult &result, bool listing)
         const Setting &s = *item.setting;
         const QString before = item.before ? valueText(s, *item.before) : QStringLiteral("?");
         lines += QStringLiteral("%1\t%2\t%3 -> %4\t%5\n")
-                     .arg(s.key, displayName(s), before, valueText(s, item.want), stateText(item))
+                     .arg(s.key, s.nameText(), before, valueText(s, item.want), stateText(item))
                      .toUtf8();
         if (item.state != WriteState::Verified && item.state != WriteState::Planned) {
             ++failed;

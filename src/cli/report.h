@@ -29,7 +29,5 @@ QJsonValue jsonValue(const profile::Setting &setting, const profile::Value &valu
 QString statusCode(profile::Status status);
 // "T1.relay_upper（继电器动作值上限）"
 QString settingName(const profile::Setting &setting);
-// The setting's name in the program's language, for what a person reads (JSON keeps setting.name).
-QString displayName(const profile::Setting &setting);
 
 } // namespace report

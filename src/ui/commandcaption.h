@@ -13,8 +13,8 @@ namespace ui {
 // "温度报警使能设置·打开"); a "读取" that shares its row with the write of a named value takes that
 // value's name ("动作值设置·上限读取"); the chosen channel follows in brackets ("…（T1）"). A button
 // outside any frame ("读取通信地址") says enough by itself.
-// The caption is made of the untranslated captions: the same in every language, as the --log file
-// keeps it.
+// The caption is made of the untranslated captions, the same in every language; the status line and the
+// traffic log show it through captionForDisplay.
 QString commandCaption(const QAbstractButton *button, const QComboBox *channelBox = nullptr);
 
 // A caption of commandCaption in the language of the screen ("动作值设置·上限读取（T1）" reads

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 
 namespace ui {
 
@@ -46,15 +47,40 @@ QString widestClockText(const QFontMetrics &metrics)
     return text;
 }
 
+// Steps control's font down by step points, not below 6, until width(font) is no more than room: a
+// control keeps its fixed place, and its text shows whole. A text that fits keeps its font.
+template <typename Width> void shrinkToFit(QWidget *control, qreal room, double step, Width width)
+{
+    QFont font = control->font();
+    while (font.pointSizeF() > 6 && width(font) > room)
+        font.setPointSizeF(font.pointSizeF() - step);
+    if (font != control->font())
+        control->setFont(font);
+}
+
 // 宋体 has half-width digits; a fallback with wider ones would scroll the clock text out of view at the
 // box's 15.75 pt, so the font steps down just as far as it must.
 void fitClockText(QLineEdit *box)
 {
-    QFont font = box->font();
-    while (font.pointSizeF() > 6 &&
-           QFontMetrics(font).horizontalAdvance(widestClockText(QFontMetrics(font))) > textRoom(box))
-        font.setPointSizeF(font.pointSizeF() - 0.75);
-    box->setFont(font);
+    shrinkToFit(box, textRoom(box), 0.75, [](const QFont &font) {
+        return QFontMetrics(font).horizontalAdvance(widestClockText(QFontMetrics(font)));
+    });
+}
+
+// A push button's caption wider than its style leaves inside it (a translation, or a system that draws
+// the font wider) shows whole in a smaller font.
+void fitCaptions(QWidget *client)
+{
+    const QList<QPushButton *> buttons = client->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        // A pixel clear of the bevel on each side.
+        const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width() - 2;
+        shrinkToFit(button, room, 0.5,
+                    [button](const QFont &font) { return QFontMetricsF(font).horizontalAdvance(button->text()); });
+    }
 }
 
 // Captions whose English is a short form: the tooltip gives the long one. Chinese has no tooltip, as
@@ -224,6 +250,7 @@ ControlMap buildControls(QWidget *client)
     }
     tabs->setCurrentIndex(0);
     fitClockText(controls.get<QLineEdit>(QStringLiteral("shijian")));
+    fitCaptions(client);
     return controls;
 }
 

@@ -37,7 +37,8 @@ private:
 };
 
 // Creates every control of windowControls() on client and of tabPages() on the tab control's pages,
-// each with its objectName, geometry, font and initial text.
+// each with its objectName, geometry, font and initial text; a text too wide for its fixed place (the
+// clock, a translated caption) gets a smaller font.
 ControlMap buildControls(QWidget *client);
 
 // The channel box entries, "T1" to "T6", "ST", "SRH": the device's channel names.

@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
-#include <QStyleOptionButton>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionTab>
@@ -32,23 +30,6 @@ QFont ui::windowFont(const QString &family, double points, bool bold)
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
-}
-
-void ui::fitCaptions(QWidget *root)
-{
-    const QList<QPushButton *> buttons = root->findChildren<QPushButton *>();
-    for (QPushButton *button : buttons) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = button->text();
-        // A pixel clear of the bevel on each side.
-        const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width() - 2;
-        QFont font = button->font();
-        while (QFontMetricsF(font).horizontalAdvance(button->text()) > room && font.pointSizeF() > 6)
-            font.setPointSizeF(font.pointSizeF() - 0.5);
-        if (font != button->font())
-            button->setFont(font);
-    }
 }
 
 Indicator::Indicator(QWidget *parent) : QWidget(parent)

@@ -16,10 +16,6 @@ namespace ui {
 // A font asked for by its Windows name, "宋体" or "楷体_GB2312"; on Linux the nearest installed font
 // stands in for it.
 QFont windowFont(const QString &family, double points, bool bold = false);
-// Every push button under root whose caption is wider than its style leaves inside it (a translation, or
-// a system that draws the font wider) gets a smaller font, down to 6 points, so that its caption shows
-// whole in the button's fixed place. Captions that fit keep their font.
-void fitCaptions(QWidget *root);
 inline const QString SongTi = QStringLiteral("宋体");        // untranslated: a font family name
 inline const QString KaiTi = QStringLiteral("楷体_GB2312"); // untranslated: a font family name
 } // namespace ui

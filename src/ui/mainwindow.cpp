@@ -87,7 +87,6 @@ MainWindow::MainWindow(SerialPortInterface *port, const QString &settingsPath, c
     connect(help, &QAction::triggered, this, &MainWindow::showHelp);
 
     m_controls = ui::buildControls(client);
-    ui::fitCaptions(client);
     m_comboPort = control<QComboBox>(QStringLiteral("ComboPort"));
     m_openButton = control<QPushButton>(QStringLiteral("cmdOpenPort"));
     m_closeButton = control<QPushButton>(QStringLiteral("cmdClosePort"));

@@ -2,6 +2,7 @@
 // in view while the user has not scrolled away from it, export through a save file.
 #include "trafficlogwindow.h"
 
+#include "commandcaption.h"
 #include "files/files.h"
 #include "link/exchangelog.h"
 #include "trafficlogmodel.h"
@@ -90,7 +91,9 @@ TrafficLogWindow::TrafficLogWindow(TrafficLogModel *model, QWidget *parent)
     illegalAddress.exceptionCode = 2;
     const auto widthOf = [&metrics](const QString &sample) { return metrics.horizontalAdvance(sample) + 16; };
     m_view->setColumnWidth(TrafficLogModel::TimeColumn, widthOf(QStringLiteral("00:00:00.000")));
-    m_view->setColumnWidth(TrafficLogModel::CaptionColumn, widthOf(tr("保存数据间隔(S)·读取")));
+    // A long caption of the window's buttons, as the log shows it.
+    const QString longCaption = QStringLiteral("保存数据间隔(S)·读取"); // untranslated: a recorded caption
+    m_view->setColumnWidth(TrafficLogModel::CaptionColumn, widthOf(ui::captionForDisplay(longCaption)));
     const auto header = [model](int column) { return model->headerData(column, Qt::Horizontal).toString(); };
     m_view->setColumnWidth(TrafficLogModel::UnitColumn, widthOf(header(TrafficLogModel::UnitColumn)));
     m_view->setColumnWidth(TrafficLogModel::FunctionColumn,

@@ -4,6 +4,7 @@
 // the clock, a silent device and block-read fallback, a disk that fills under -o and --log; on a bus of
 // several devices: writes to unit 0, a new address already taken, the JSON report, diff's exit codes, a
 // signal during a write and one lock per port.
+#include "support/chinese.h"
 #include "support/filesizelimit.h"
 #include "support/simprocess.h"
 
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -70,14 +70,6 @@ QString lockFileOf(const QString &ttyPath)
             return path;
     }
     return {};
-}
-
-// Whether text has a CJK character (ideographs, and the full-width punctuation Chinese text uses).
-bool hasChinese(const QString &text)
-{
-    static const QRegularExpression cjk(
-        QStringLiteral("[\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
-    return text.contains(cjk);
 }
 
 qsizetype writesIn(const QStringList &frames)

@@ -3,6 +3,7 @@
 // is left in Chinese, and no caption is cut.
 #include "device/rtuframe.h"
 #include "lang/lang.h"
+#include "support/chinese.h"
 #include "support/fixedclock.h"
 #include "support/syncrunner.h"
 #include "ui/busview.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTableView>
@@ -66,12 +66,6 @@ public:
     }
 };
 
-const QRegularExpression &chinese()
-{
-    static const QRegularExpression cjk(QStringLiteral("[\\x{3000}-\\x{303f}\\x{4e00}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
-    return cjk;
-}
-
 // What a widget shows that must be English, and whether its caption fits.
 class Inspector
 {
@@ -80,7 +74,7 @@ public:
 
     void text(const QObject *where, const char *what, const QString &text)
     {
-        if (text.contains(chinese()))
+        if (hasChinese(text))
             problems << QStringLiteral("%1 %2: %3").arg(where->objectName(), QLatin1String(what), text);
     }
 

@@ -4,6 +4,7 @@
 #include "lang/lang.h"
 #include "ui/commandcaption.h"
 #include "ui/controls.h"
+#include "support/chinese.h"
 #include "ui/harness.h"
 
 #include <QAbstractButton>
@@ -14,19 +15,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QStyleOptionButton>
 #include <QtTest>
 
 namespace {
-
-bool hasCjk(const QString &text)
-{
-    // CJK ideographs, their punctuation and the full-width forms.
-    static const QRegularExpression cjk(
-        QStringLiteral("[\\x{3000}-\\x{303f}\\x{3400}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
-    return text.contains(cjk);
-}
 
 // Every text a widget shows the user, each with what it is, for the message of a failure.
 QList<std::pair<QString, QString>> shownTexts(QWidget *w)
@@ -159,7 +151,7 @@ void TestEnglishWindow::pages()
         const QString name =
             w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
         for (const auto &[what, text] : shownTexts(w))
-            QVERIFY2(!hasCjk(text), qPrintable(QStringLiteral("%1, %2: %3").arg(name, what, text)));
+            QVERIFY2(!hasChinese(text), qPrintable(QStringLiteral("%1, %2: %3").arg(name, what, text)));
 
         const Room room = roomFor(w);
         if (room.width < 0 || room.text.isEmpty())
